@@ -1,0 +1,94 @@
+#include "core/ExtTreeItem.h"
+
+ExtTreeItemPtr ExtTreeItem::itemWithKey(const QString& key, const QString& name, const StyledText& value)
+{
+    auto item = std::make_shared<ExtTreeItem>();
+    item->m_key = key;
+    item->m_name = name;
+    item->m_value = value;
+    return item;
+}
+
+ExtTreeItemPtr ExtTreeItem::itemWithFlatItem(const FlatItemPtr& flat)
+{
+    auto item = std::make_shared<ExtTreeItem>();
+    if (!flat)
+        return item;
+    item->m_key = flat->key;
+    item->m_name = flat->label.isNull() ? flat->key : flat->label;
+    item->m_value = StyledText(flat->value);
+    item->m_flatItem = flat;
+    return item;
+}
+
+ExtTreeItemPtr ExtTreeItem::itemWithName(const QString& name, const StyledText& value)
+{
+    auto item = std::make_shared<ExtTreeItem>();
+    item->m_name = name;
+    item->m_value = value;
+    return item;
+}
+
+ExtTreeItemPtr ExtTreeItem::locationItemWithName(const QString& name, const StyledText& value)
+{
+    auto item = itemWithName(name, value);
+    item->m_isLocation = true;
+    return item;
+}
+
+ExtTreeItemPtr ExtTreeItem::mediaStreamItemWithKey(const QString& key, const QString& name, const StyledText& value,
+                                                   uint64_t streamIndex)
+{
+    auto item = itemWithKey(key, name, value);
+    item->m_isMediaStream = true;
+    item->m_mediaStreamIndex = streamIndex;
+    return item;
+}
+
+ExtTreeItemPtr ExtTreeItem::groupTreeWithKey(const QString& key, const QString& name, ExtTreeItemList children,
+                                             uint64_t streamIndex)
+{
+    auto item = std::make_shared<ExtTreeItem>();
+    item->m_key = key;
+    item->m_name = name;
+    item->m_children = std::make_shared<ExtTreeItemList>(std::move(children));
+    item->m_isGroupTree = true;
+    item->m_mediaStreamIndex = streamIndex;
+    return item;
+}
+
+std::optional<QString> ExtTreeItem::stringValue() const
+{
+    if (!m_value)
+        return std::nullopt;
+    return m_value->plainText();
+}
+
+QString ExtTreeItem::extValue() const
+{
+    if (!m_value)
+        return m_name;
+    return m_name + QStringLiteral(": ") + m_value->plainText();
+}
+
+ExtTreeItemPtr ExtTreeItem::newInstanceWithSameProperties() const
+{
+    auto copy = std::make_shared<ExtTreeItem>();
+    copy->m_key = m_key;
+    copy->m_name = m_name;
+    copy->m_value = m_value;
+    copy->m_isMediaStream = m_isMediaStream;
+    copy->m_mediaStreamIndex = m_mediaStreamIndex;
+    copy->m_isGroupTree = m_isGroupTree;
+    copy->m_children = m_children;
+    copy->m_isLocation = m_isLocation;
+    return copy;
+}
+
+QString ExtTreeItem::description() const
+{
+    const auto text = [](const std::optional<QString>& s) { return s ? *s : QStringLiteral("(null)"); };
+    return QString::asprintf("<%s %p> key:%s, name:%s, value:%s, children:%lld", "ExtTreeItem",
+                             static_cast<const void*>(this), qUtf8Printable(text(m_key)), qUtf8Printable(m_name),
+                             qUtf8Printable(text(stringValue())), static_cast<long long>(childCount()));
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/ExtTreeItem.h"
+#include "core/SourceItem.h"
+#include "core/StyledText.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+// What a stream dictionary holds under one parameter key.
+struct DataEntry {
+    QString name;
+    StyledText value;
+    bool skipInComparison = false;
+    bool isPrivateInfo = false;
+
+    bool operator==(const DataEntry&) const = default;
+};
+
+// One stream's parameters by key; the order lives in the export key list and in the tree.
+using StreamDict = QHash<QString, DataEntry>;
+
+// The summary lines of a media file by stream kind.
+struct StreamSummaryDict {
+    QString container;
+    ExtTreeItemList video;
+    ExtTreeItemList audio;
+    ExtTreeItemList subtitles;
+    ExtTreeItemList menu;
+};
+
+struct StreamSummary {
+    ExtTreeItemList content;             // the quick-info pane's summary list
+    std::optional<StreamSummaryDict> dict;  // media path only
+};
+
+// Encoded image bytes, or an already decoded picture.
+using CoverData = std::variant<std::monostate, QByteArray, QImage>;
+
+// The summary of one file. An absent optional is a key the engine did not fill; the media path
+// fills its values with "" rather than leaving them absent.
+struct GeneralInfo {
+    std::optional<QString> filesize;
+    std::optional<QString> filesizeinbytes;
+    std::optional<QString> localizedCreationDate;
+    std::optional<QString> localizedModificationDate;
+    std::optional<QString> creationDate;
+    std::optional<QString> modificationDate;
+    std::optional<QString> fileKind;
+    std::optional<QString> fileUTI;
+    std::optional<QString> finderComment;
+    std::optional<QString> fileLabelName;
+    std::optional<QString> fileFrom;
+    std::optional<QString> fileAuthors;
+    std::optional<QString> fileFromDate;
+    std::optional<QString> fileTagNames;
+    std::optional<QString> md5;
+    std::optional<QString> sha1;
+    std::optional<QString> format;
+    std::optional<QString> formatProfile;
+    std::optional<QString> duration;
+    std::optional<QString> bitrate;
+    std::optional<QString> imageSize;
+    std::optional<QString> imageSizeMP;
+    CoverData coverData;
+    std::optional<QString> thumbCount;
+    std::optional<StreamSummary> streams;
+    std::optional<double> latitude;   // "Latitude"
+    std::optional<double> longitude;  // "Longitude"
+
+    bool hasCoverData() const { return !std::holds_alternative<std::monostate>(coverData); }
+    // True when no key at all is filled.
+    bool isEmpty() const;
+};
+
+// The result of one analysed file. Complete when handed over; nobody changes it afterwards.
+// Invariant: every group of exportOptions exists in data with a list of the same length, and
+// exportOptions[g][i] lists keys of data[g][i] in display order.
+struct ResultRecord {
+    GeneralInfo general;
+    ExtTreeItemList extended;
+    QHash<QString, QList<StreamDict>> data;
+    QHash<QString, QList<QStringList>> exportOptions;
+};
+
+// One stream built from its source items in display order.
+struct AssembledStream {
+    StreamDict dict;
+    QStringList exportKeys;
+    ExtTreeItemList nodes;
+};
+
+// The one rule by which every engine assembly turns a stream's source items into its data
+// dictionary, its export key list and its tree nodes: a repeated key replaces the earlier data
+// entry; skipInExport keeps a key out of the list; skipInExtended keeps a node out of the tree.
+AssembledStream assembleStream(const QList<SourceItem>& items);
+
+// Appends an assembled stream to data[group] and exportOptions[group] (same position in both)
+// and answers the stream's nodes, to become the children of its group tree.
+ExtTreeItemList appendStream(ResultRecord& record, const QString& group, AssembledStream stream);

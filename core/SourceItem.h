@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/StyledText.h"
+
+#include <QString>
+
+// One parameter as the file information and the engine assemblies describe it before it enters
+// the result record; assembleStream turns a list of them into one stream.
+struct SourceItem {
+    QString key;
+    QString label;
+    StyledText value;
+    bool skipInExtended = false;
+    bool skipInExport = false;
+    bool skipInComparison = false;
+    bool isPrivateInfo = false;
+
+    bool operator==(const SourceItem&) const = default;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Text with the runs that are set in the title face (italic in the panes). The core only marks
+// the runs; whoever draws picks the font, so workers never create fonts. A plain string is a
+// StyledText without runs, which is why the conversion from QString is implicit.
+class StyledText {
+public:
+    struct Range {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        bool operator==(const Range&) const = default;
+    };
+
+    StyledText() = default;
+    StyledText(QString text) : m_text(std::move(text)) {}  // NOLINT(google-explicit-constructor)
+    StyledText(const char* text) : m_text(QString::fromUtf8(text)) {}  // NOLINT(google-explicit-constructor)
+
+    const QString& plainText() const { return m_text; }
+    const QList<Range>& titleRanges() const { return m_titleRanges; }
+    bool isStyled() const { return !m_titleRanges.isEmpty(); }
+    bool isEmpty() const { return m_text.isEmpty(); }
+
+    // Appends text; with asTitle the appended characters form one title run.
+    StyledText& append(const QString& text, bool asTitle = false);
+    StyledText& append(const StyledText& other);
+
+    bool operator==(const StyledText&) const = default;
+
+private:
+    QString m_text;
+    QList<Range> m_titleRanges;
+};

@@ -1,0 +1,184 @@
+#include "core/Utilities.h"
+
+#include "core/Log.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTimeZone>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <plist/plist.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <sys/xattr.h>
+
+namespace {
+
+const QString kMacTagsAttribute = QStringLiteral("com.apple.metadata:_kMDItemUserTags");
+const QString kXdgTagsAttribute = QStringLiteral("user.xdg.tags");
+
+struct PlistDeleter {
+    void operator()(plist_t p) const { plist_free(p); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+// Seconds between 1970-01-01 and libplist's epoch, 2001-01-01 UTC.
+constexpr int64_t kPlistEpochOffset = 978307200;
+
+QVariant toVariant(plist_t node)
+{
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return bool(b);
+    }
+    case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        return QVariant::fromValue<qulonglong>(v);
+    }
+    case PLIST_REAL: {
+        double v = 0;
+        plist_get_real_val(node, &v);
+        return v;
+    }
+    case PLIST_STRING: {
+        char* s = nullptr;
+        plist_get_string_val(node, &s);
+        QString text = QString::fromUtf8(s);
+        free(s);
+        return text;
+    }
+    case PLIST_KEY: {
+        char* s = nullptr;
+        plist_get_key_val(node, &s);
+        QString text = QString::fromUtf8(s);
+        free(s);
+        return text;
+    }
+    case PLIST_DATA: {
+        char* bytes = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        QByteArray data(bytes, static_cast<qsizetype>(length));
+        free(bytes);
+        return data;
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0;
+        int32_t usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return QDateTime::fromMSecsSinceEpoch((kPlistEpochOffset + sec) * 1000 + usec / 1000, QTimeZone::utc());
+    }
+    case PLIST_UID: {
+        uint64_t v = 0;
+        plist_get_uid_val(node, &v);
+        return QVariant::fromValue<qulonglong>(v);
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        const uint32_t n = plist_array_get_size(node);
+        for (uint32_t i = 0; i < n; ++i)
+            list.append(toVariant(plist_array_get_item(node, i)));
+        return list;
+    }
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, it, &key, &value);
+            if (!key)
+                break;
+            map.insert(QString::fromUtf8(key), toVariant(value));
+            free(key);
+        }
+        free(it);
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
+std::optional<QByteArray> Utilities::extendedAttributeData(const QString& name, const QString& path, VeltrixError*)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray attr = name.toUtf8();
+    const ssize_t size = ::getxattr(file.constData(), attr.constData(), nullptr, 0);
+    if (size < 0)
+        return std::nullopt;
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    const ssize_t read = size == 0 ? 0 : ::getxattr(file.constData(), attr.constData(), bytes.data(), bytes.size());
+    if (read < 0)
+        return std::nullopt;
+    bytes.truncate(read);
+    return bytes;
+}
+
+std::optional<QVariant> Utilities::extendedAttribute(const QString& name, const QString& path, VeltrixError* error)
+{
+    const std::optional<QByteArray> bytes = extendedAttributeData(name, path, error);
+    if (!bytes)
+        return std::nullopt;
+    if (name.startsWith(QLatin1String("user.xdg."))) {
+        // The freedesktop attributes hold plain UTF-8 text, not property lists.
+        QString text = QString::fromUtf8(*bytes);
+        if (text.toUtf8() == *bytes)
+            return QVariant(text);
+    } else if (!bytes->isEmpty()) {
+        plist_t raw = nullptr;
+        plist_from_memory(bytes->constData(), static_cast<uint32_t>(bytes->size()), &raw);
+        const PlistPtr plist(raw);
+        if (plist)
+            return toVariant(plist.get());
+    }
+    const VeltrixError failure{QStringLiteral("VELTRIX_ERROR"), 2, QStringLiteral("The data is not a property list")};
+    setError(error, failure);
+    VLOG("Failed to unserialize xattr %s: %s", qUtf8Printable(name),
+         error ? qUtf8Printable(failure.description) : "");
+    return std::nullopt;
+}
+
+std::optional<QStringList> Utilities::listExtendedAttributesOnFileAtPath(const QString& path, VeltrixError*)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const ssize_t size = ::listxattr(file.constData(), nullptr, 0);
+    if (size < 0)
+        return std::nullopt;
+    QByteArray names(static_cast<qsizetype>(size), Qt::Uninitialized);
+    const ssize_t read = size == 0 ? 0 : ::listxattr(file.constData(), names.data(), names.size());
+    if (read < 0)
+        return std::nullopt;
+    QStringList list;
+    for (const QByteArray& n : names.left(read).split('\0'))
+        if (!n.isEmpty())
+            list.append(QString::fromUtf8(n));
+    return list;
+}
+
+bool Utilities::removeExtendedAtrribute(const QString& name, const QString& path, VeltrixError* error)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const auto remove = [&](const QString& attr, bool missingIsFine) {
+        if (::removexattr(file.constData(), attr.toUtf8().constData()) == 0)
+            return true;
+        if (missingIsFine && errno == ENODATA)
+            return true;
+        setError(error, VeltrixError::posix(errno));
+        return false;
+    };
+    if (name == kMacTagsAttribute || name == QLatin1String("user.") + kMacTagsAttribute) {
+        // Clearing the tags means clearing the desktop's tag list too, whichever of them exists.
+        return remove(kXdgTagsAttribute, true) && remove(QLatin1String("user.") + kMacTagsAttribute, true);
+    }
+    return remove(name, false);
+}

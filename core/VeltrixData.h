@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/ExtTreeItem.h"
+#include "core/FlatInfo.h"
+#include "core/ResultRecord.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class TagrelayStayOpenProcess;
+
+struct MapLocation {
+    double latitude = 0;
+    double longitude = 0;
+    bool operator==(const MapLocation&) const = default;
+};
+
+// The analysis of one file. Created, configured and filled by one worker thread in one call;
+// once handed over (as std::shared_ptr<const VeltrixData>) every thread only reads it. The kind
+// flags are set only by the driver and the media summary. The ExifTool bridge is the worker's:
+// referenced here, never owned.
+class VeltrixData {
+public:
+    explicit VeltrixData(QString path);  // initWithFile
+
+    // Applies the analysis options that are present ("useSIUnits", "useSlowThumbProcessing",
+    // "displayOtherTracksInGeneral", "computeFileHashes", "skipExtAttributes", "videoUtility");
+    // an absent map changes nothing.
+    void setInitOptions(const std::optional<QVariantMap>& options);
+
+    const QString& filename() const { return m_filename; }
+    int64_t duration() const { return m_duration; }
+    bool useSIUnits() const { return m_useSIUnits; }
+    bool isImage() const { return m_isImage; }
+    bool isVideo() const { return m_isVideo; }
+    bool isAudio() const { return m_isAudio; }
+    bool isUnknown() const { return m_isUnknown; }
+    bool useSlowThumbProcessing() const { return m_useSlowThumbProcessing; }
+    bool otherTracksInGeneral() const { return m_otherTracksInGeneral; }
+    bool computeFileHashes() const { return m_computeFileHashes; }
+    bool skipExtAttributes() const { return m_skipExtAttributes; }
+    const std::optional<ResultRecord>& dict() const { return m_dict; }
+    bool useExiftoolForVideo() const { return m_useExiftoolForVideo; }
+    const std::optional<MapLocation>& mapLocation() const { return m_mapLocation; }
+    TagrelayStayOpenProcess* exiftool() const { return m_exiftool; }
+    const std::shared_ptr<FlatInfo>& toolInfo() const { return m_toolInfo; }
+    const std::optional<ExtTreeItemList>& treeData() const { return m_treeData; }
+
+    void setFilename(QString v) { m_filename = std::move(v); }
+    void setDuration(int64_t v) { m_duration = v; }
+    void setUseSIUnits(bool v) { m_useSIUnits = v; }
+    void setUseSlowThumbProcessing(bool v) { m_useSlowThumbProcessing = v; }
+    void setOtherTracksInGeneral(bool v) { m_otherTracksInGeneral = v; }
+    void setComputeFileHashes(bool v) { m_computeFileHashes = v; }
+    void setSkipExtAttributes(bool v) { m_skipExtAttributes = v; }
+    void setUseExiftoolForVideo(bool v) { m_useExiftoolForVideo = v; }
+    void setMapLocation(std::optional<MapLocation> v) { m_mapLocation = v; }
+    void setExiftool(TagrelayStayOpenProcess* v) { m_exiftool = v; }
+    void setToolInfo(std::shared_ptr<FlatInfo> v) { m_toolInfo = std::move(v); }
+    void setTreeData(std::optional<ExtTreeItemList> v) { m_treeData = std::move(v); }
+
+    // Drops the result record and the path.
+    void release();
+
+protected:
+    // For the driver and the media summary, which decide the kind.
+    void setIsImage(bool v) { m_isImage = v; }
+    void setIsVideo(bool v) { m_isVideo = v; }
+    void setIsAudio(bool v) { m_isAudio = v; }
+    void setIsUnknown(bool v) { m_isUnknown = v; }
+    void setDict(std::optional<ResultRecord> v) { m_dict = std::move(v); }
+
+private:
+    QString m_filename;
+    int64_t m_duration = 0;
+    bool m_useSIUnits = true;
+    bool m_isImage = false;
+    bool m_isVideo = false;
+    bool m_isAudio = false;
+    bool m_isUnknown = false;
+    bool m_useSlowThumbProcessing = false;
+    bool m_otherTracksInGeneral = false;
+    bool m_computeFileHashes = false;
+    bool m_skipExtAttributes = false;
+    std::optional<ResultRecord> m_dict;
+    bool m_useExiftoolForVideo = false;
+    std::optional<MapLocation> m_mapLocation;
+    TagrelayStayOpenProcess* m_exiftool = nullptr;
+    std::shared_ptr<FlatInfo> m_toolInfo;
+    std::optional<ExtTreeItemList> m_treeData;
+};
+
+using VeltrixDataPtr = std::shared_ptr<const VeltrixData>;

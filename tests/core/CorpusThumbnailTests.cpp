@@ -1,0 +1,25 @@
+#include "core/Utilities.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString corpusFile(const char* name)
+{
+    return QStringLiteral(VELTRIX_CORPUS_DIR "/") + QString::fromUtf8(name);
+}
+}  // namespace
+
+TEST(CorpusThumbnails, decodeHeifAndAvifThroughLibheif)
+{
+    for (const char* name : {"heif/example.heic", "heif/example.avif"}) {
+        const QString path = corpusFile(name);
+        if (!QFileInfo::exists(path))
+            GTEST_SKIP() << "sample files are not here";
+        const QImage thumb = Utilities::thumbnailedImageFromURL(path, 256);
+        ASSERT_FALSE(thumb.isNull()) << name;
+        EXPECT_EQ(std::max(thumb.width(), thumb.height()), 256) << name;
+        EXPECT_GT(std::min(thumb.width(), thumb.height()), 0) << name;
+    }
+}
