@@ -61,59 +61,53 @@ int openRegularFile(const QString& path)
     return fd;
 }
 
-// Reads the file once in fixed-size chunks. With several digests, each digest after the first
-// runs on its own thread over the same chunk while the calling thread computes the first, so
-// MD5 and SHA-1 together take about as long as the slower of the two.
+// Reads the file once, in fixed-size chunks through two buffers: while every digest works on
+// one chunk on a thread of its own, the next chunk is read into the other buffer. MD5 and SHA-1
+// together then take about as long as MD5 alone.
 bool feedDigests(int fd, const std::vector<MdCtx>& contexts)
 {
-    std::vector<unsigned char> buffer(kBufferSize);
-    size_t filled = 0;
-    bool finished = false;
+    std::vector<unsigned char> buffers[2] = {std::vector<unsigned char>(kBufferSize),
+                                             std::vector<unsigned char>(kBufferSize)};
+    size_t filled[2] = {0, 0};
     std::atomic<bool> failed = false;
 
-    const auto update = [&](const MdCtx& ctx) {
-        if (EVP_DigestUpdate(ctx.get(), buffer.data(), filled) != 1)
-            failed = true;
-    };
-    const auto readChunk = [&] {
+    const auto readChunk = [&](int slot) {
         for (;;) {
-            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            const ssize_t n = ::read(fd, buffers[slot].data(), kBufferSize);
             if (n >= 0) {
-                filled = static_cast<size_t>(n);
-                finished = n == 0;
+                filled[slot] = static_cast<size_t>(n);
                 return;
             }
             if (errno != EINTR) {
                 failed = true;
-                finished = true;
+                filled[slot] = 0;
                 return;
             }
         }
     };
 
-    // Two phases per chunk: "chunk ready" and "chunk consumed".
-    std::barrier sync(static_cast<std::ptrdiff_t>(contexts.size()));
-    std::vector<std::jthread> helpers;
-    for (size_t i = 1; i < contexts.size(); ++i) {
-        helpers.emplace_back([&, i] {
-            for (;;) {
+    // One phase per chunk: a digest thread arrives when it has finished the previous chunk, the
+    // reader when it has filled the next one; neither touches the other's buffer in between.
+    std::barrier sync(static_cast<std::ptrdiff_t>(contexts.size() + 1));
+    std::vector<std::jthread> digesters;
+    for (const MdCtx& ctx : contexts) {
+        digesters.emplace_back([&, c = ctx.get()] {
+            for (int slot = 0;; slot ^= 1) {
                 sync.arrive_and_wait();
-                if (finished)
+                if (filled[slot] == 0)
                     return;
-                update(contexts[i]);
-                sync.arrive_and_wait();
+                if (EVP_DigestUpdate(c, buffers[slot].data(), filled[slot]) != 1)
+                    failed = true;
             }
         });
     }
-    for (;;) {
-        readChunk();
+    for (int slot = 0;; slot ^= 1) {
+        readChunk(slot);
         sync.arrive_and_wait();
-        if (finished)
+        if (filled[slot] == 0)
             break;
-        update(contexts[0]);
-        sync.arrive_and_wait();
     }
-    helpers.clear();
+    digesters.clear();
     return !failed;
 }
 
