@@ -66,6 +66,14 @@ public:
     // Drops the result record and the path.
     void release();
 
+    // File information, on the analysis's worker thread. getFileInfo fills the file keys of the
+    // summary; prepareFileStream turns them into the "File" rows every engine assembly puts
+    // first; prepareFileInfo gives the same rows as flat items. A file that vanished still gives
+    // a size of 0 and the rows that need no attributes.
+    void getFileInfo(GeneralInfo& general) const;
+    QList<SourceItem> prepareFileStream(const GeneralInfo& general) const;
+    std::shared_ptr<FlatInfo> prepareFileInfo() const;
+
 protected:
     // For the driver and the media summary, which decide the kind.
     void setIsImage(bool v) { m_isImage = v; }
