@@ -13,6 +13,24 @@
 
 class TagrelayStayOpenProcess;
 
+// One parameter of an export record. name and value are absent when the stream lacks the key.
+struct ExportItem {
+    QString option;
+    std::optional<QString> name;
+    std::optional<StyledText> value;
+};
+
+// What the structured exports write: per group (in display order) its streams, each a list of
+// items in export order; plus the analysed file's path ("_FileName").
+struct ExportRecord {
+    struct Group {
+        QString name;
+        QList<QList<ExportItem>> streams;
+    };
+    QList<Group> groups;
+    QString fileName;
+};
+
 struct MapLocation {
     double latitude = 0;
     double longitude = 0;
@@ -73,6 +91,34 @@ public:
     void getFileInfo(GeneralInfo& general) const;
     QList<SourceItem> prepareFileStream(const GeneralInfo& general) const;
     std::shared_ptr<FlatInfo> prepareFileInfo() const;
+
+    // Readers of the finished result; all answer absent, false or "" without a record.
+    const GeneralInfo* generalInfo() const { return m_dict ? &m_dict->general : nullptr; }
+    const ExtTreeItemList* extendedContent() const { return m_dict ? &m_dict->extended : nullptr; }
+    const QHash<QString, QList<StreamDict>>* data() const { return m_dict ? &m_dict->data : nullptr; }
+    std::optional<QString> format() const;
+    std::optional<QString> formatProfile() const;
+    bool hasPreviews() const;
+    bool hasCover() const;
+    std::optional<ExportRecord> computeExportInfo() const { return computeExportInfoWithoutFilePrivate(false); }
+    std::optional<ExportRecord> computeExportInfoWithoutFilePrivate(bool skipPrivate) const;
+    QString stringForExportText() const;
+    QString stringForExportTextWithoutFilePrivate() const;
+    QString stringForExportGeneral() const;
+    static void _convertFromDataArray(const ExtTreeItemList& nodes, QStringList& lines, bool skipPrivate);
+    std::optional<ExtTreeItemList> _extendedContentFromFlatInfo() const;
+    // The group names of the record in display order: as the extended view first shows them,
+    // then any others by name.
+    QStringList groupNamesInDisplayOrder() const;
+
+    // Content search over the extended view; a leaf matches when its name or value contains the
+    // text, ignoring case. Group titles never match themselves.
+    std::optional<ExtTreeItemList> extendedContentHaving(const std::optional<QString>& text) const;
+    static ExtTreeItemList extTree(const ExtTreeItemList& nodes, const QString& text);
+    bool isContentHas(const std::optional<QString>& text) const;
+    static bool isContentArray(const ExtTreeItemList& nodes, const QString& text);
+    // GPS of an image, or the ISO 6709 location of a QuickTime-family media file.
+    std::optional<MapLocation> findMapLocation() const;
 
 protected:
     // For the driver and the media summary, which decide the kind.
