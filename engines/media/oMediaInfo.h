@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The only door to the MediaInfo library.
+//
+// Ownership: an instance owns exactly one library handle, created with the instance and deleted
+// when the instance is destroyed (it cannot be copied or moved). The class operations that report
+// on a file use a handle of their own and release it before they return.
+//
+// Threads: one instance serves one analysis of one file on one worker thread and is never shared.
+// Instances on different threads work at the same time. setupLibrary() writes process-wide state
+// (library options, the character-type locale) and runs once at start-up, before any worker or
+// any other call. The report operations, dictionaryOfParameters() and the cover operations run on
+// the main thread; InformComplete() and InformTraceOnFile() briefly change process-wide report
+// options, so they must not run on two threads at once.
+//
+// Failures: nothing throws. A handle the library cannot create is logged ("Failed to create MI
+// object") and leaves an instance whose Open() fails. Open() answers false for anything that is not
+// a regular file (FIFOs, sockets and devices are never handed to the library, which would block
+// on them) and for files the library cannot open. Values the library does not have read as "";
+// file operations answer absent or false.
+class oMediaInfo {
+public:
+    // The library's stream kind numbers.
+    enum StreamKind : int {
+        StreamGeneral = 0,
+        StreamVideo = 1,
+        StreamAudio = 2,
+        StreamText = 3,
+        StreamOther = 4,
+        StreamImage = 5,
+        StreamMenu = 6,
+    };
+    // The library's kinds of information about one parameter.
+    enum InfoKind : int {
+        InfoName = 0,
+        InfoText = 1,
+        InfoOptions = 3,
+        InfoNameText = 4,
+    };
+
+    oMediaInfo();
+    ~oMediaInfo();
+    oMediaInfo(const oMediaInfo&) = delete;
+    oMediaInfo& operator=(const oMediaInfo&) = delete;
+
+    // True when the path is a regular file (symbolic links followed) that the library opened.
+    bool Open(const QString& path);
+
+    QString Inform();
+    QString InformComplete();
+    QString OptionGet(const QString& option);
+    QString OptionSet(const QString& option, const QString& value);
+
+    QString GetI(int streamKind, int streamNumber, int parameterIndex, int infoKind);
+    QString GetI_Name(int streamKind, int streamNumber, int parameterIndex);
+    QString GetI_Text(int streamKind, int streamNumber, int parameterIndex);
+    // The value text of a parameter, or one of the sizes in decimal units ("FileSize/String/SI",
+    // "StreamSize/String/SI", "Source_StreamSize/String/SI"); "" when there is none.
+    QString GetFromStream(int streamKind, int streamNumber, const QString& parameter);
+    QString GetParameterName(int streamKind, const QString& parameter);
+    QString GetParameterOptions(int streamKind, const QString& parameter);
+    QString GetGeneral(int streamNumber, const QString& parameter);
+    QString GetVideo(int streamNumber, const QString& parameter);
+    QString GetAudio(int streamNumber, const QString& parameter);
+    QString GetText(int streamNumber, const QString& parameter);
+    QString GetMenu(int streamNumber, const QString& parameter);
+
+    int numberOfStreams(int streamKind);
+    int numberOfOptionsInStreamAtIndex(int streamNumber, int streamKind);
+
+    // A short codec name ("MP3", "MPEG-2", an MPEG-4 Visual codec hint such as "XviD"), or "".
+    QString myCodecHint(int streamKind, int streamNumber);
+
+    // Process-wide set-up; see the thread rules above.
+    static void setupLibrary();
+    static QString libVersion();
+
+    static std::optional<QString> InformOnFile(const QString& path);
+    static std::optional<QString> InformCompleteOnFile(const QString& path);
+    // The library's parse trace; the standard report is restored for everything that follows.
+    static std::optional<QString> InformTraceOnFile(const QString& path);
+
+    // Stream kind display name to the parameter names the library knows, with the decimal-unit
+    // sizes placed before their library counterparts.
+    static QMap<QString, QStringList> dictionaryOfParameters();
+
+    static std::optional<QString> streamKindToString(int streamKind);
+    static std::optional<QString> streamKindToHumanString(int streamKind);
+    static int streamStringToKind(const QString& humanName);
+    // General, Video, Audio, Text, Menu, Other, Image: the order in which results list streams.
+    static const QList<int>& streamKindsInVisitingOrder();
+
+    static QString formatDurationUpToSeconds(int64_t milliseconds);
+
+    // Writes every cover and embedded thumbnail of the file into the folder under a fresh name
+    // (never over an existing file); written paths go to the slot in writing order. False only
+    // when the file cannot be opened; pictures that do not decode or cannot be written are left
+    // out. Main thread.
+    static bool saveCoversOfFile(const QString& path, const QString& folder, QStringList* writtenPaths = nullptr);
+    // The bytes of the first cover, else of the first thumbnail; absent when neither decodes.
+    static std::optional<QByteArray> coverOrThumbnailAtFile(const QString& path);
+
+    // Building blocks, exposed so the rules can be checked without a media file.
+    static const QHash<QString, QString>& codecTable();
+    // A picture to write: its file name (without folder) and its Base64 text.
+    struct PictureEntry {
+        QString name;
+        QString data;
+        bool operator==(const PictureEntry&) const = default;
+    };
+    static QList<PictureEntry> _pictureEntries(const QString& coverData, const QString& coverType,
+                                               const QString& coverMime, const QString& thumbnailData);
+    using ValueReader = std::function<QString(const QString& parameter)>;
+    static QString _codecHint(int streamKind, const ValueReader& value, const QHash<QString, QString>& codecs);
+    // "%@ (%.1f%%)" of a decimal-unit size and a proportion of the file; "" when either is "".
+    static QString _sizeWithProportion(const QString& sizeText, const QString& proportionText);
+    // Zero-terminated UTF-32 for the library, and back.
+    static std::wstring WCharString(const QString& text);
+    static QString stringFromWChar(const wchar_t* text);
+
+private:
+    struct HandleDeleter {
+        void operator()(void* handle) const;
+    };
+    std::unique_ptr<void, HandleDeleter> MI;
+    const QHash<QString, QString> codecs;
+};

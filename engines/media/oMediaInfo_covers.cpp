@@ -1,0 +1,104 @@
+#include "engines/media/oMediaInfo.h"
+#include "engines/media/oMediaInfo_p.h"
+
+#include "core/Utilities.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace mediainfo_detail;
+
+namespace {
+
+const QString kSeparator = QStringLiteral(" / ");
+
+// The picture type comes from the file; it must not carry the name out of the chosen folder.
+QString safeNamePart(QString text)
+{
+    text.replace(QLatin1Char('/'), QLatin1Char('_'));
+    text.remove(QChar(u'\0'));
+    if (text == QLatin1String(".") || text == QLatin1String(".."))
+        text.fill(QLatin1Char('_'));
+    return text;
+}
+
+std::optional<QByteArray> decodeBase64(const QString& text)
+{
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+} // namespace
+
+QList<oMediaInfo::PictureEntry> oMediaInfo::_pictureEntries(const QString& coverData, const QString& coverType,
+                                                             const QString& coverMime, const QString& thumbnailData)
+{
+    const QString defaultName = QStringLiteral("Cover.jpg");
+    QList<PictureEntry> entries;
+    if (!coverData.isEmpty()) {
+        const QStringList data = coverData.split(kSeparator);
+        const QStringList types = coverType.split(kSeparator);
+        const QStringList mimes = coverMime.split(kSeparator);
+        if (data.size() == types.size() && data.size() == mimes.size()) {
+            for (qsizetype i = 0; i < data.size(); ++i) {
+                const QString ext = Utilities::fileExtensionFromMimeType(mimes[i]).value_or(QStringLiteral("jpg"));
+                const QString type = types[i].isEmpty() ? QStringLiteral("Cover") : safeNamePart(types[i]);
+                entries.append({QStringLiteral("%1.%2").arg(type, ext), data[i]});
+            }
+        } else {
+            for (const QString& element : data)
+                entries.append({defaultName, element});
+        }
+    }
+    if (!thumbnailData.isEmpty()) {
+        for (const QString& element : thumbnailData.split(kSeparator))
+            entries.append({defaultName, element});
+    }
+    return entries;
+}
+
+bool oMediaInfo::saveCoversOfFile(const QString& path, const QString& folder, QStringList* writtenPaths)
+{
+    oMediaInfo info;
+    if (!info.Open(path))
+        return false;
+    const QList<PictureEntry> entries =
+        _pictureEntries(info.GetGeneral(0, QStringLiteral("Cover_Data")), info.GetGeneral(0, QStringLiteral("Cover_Type")),
+                        info.GetGeneral(0, QStringLiteral("Cover_Mime")),
+                        info.GetGeneral(0, QStringLiteral("Thumbnail_Data")));
+    QStringList written;
+    for (const PictureEntry& entry : entries) {
+        const std::optional<QByteArray> bytes = decodeBase64(entry.data);
+        if (!bytes)
+            continue;
+        const QString target = Utilities::uniqueFilename(QDir(folder).filePath(entry.name));
+        // NewOnly: a file that appeared since the name was chosen is never overwritten.
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            continue;
+        const bool complete = file.write(*bytes) == bytes->size();
+        file.close();
+        if (complete && file.error() == QFileDevice::NoError)
+            written.append(target);
+    }
+    if (writtenPaths)
+        *writtenPaths = written;
+    return true;
+}
+
+std::optional<QByteArray> oMediaInfo::coverOrThumbnailAtFile(const QString& path)
+{
+    globalOption(QStringLiteral("cover_data"), QStringLiteral("base64"));
+    oMediaInfo info;
+    if (!info.Open(path))
+        return std::nullopt;
+    QString text = info.GetGeneral(0, QStringLiteral("Cover_Data"));
+    if (text.isEmpty())
+        text = info.GetGeneral(0, QStringLiteral("Thumbnail_Data"));
+    if (text.isEmpty())
+        return std::nullopt;
+    return decodeBase64(text.section(kSeparator, 0, 0));
+}

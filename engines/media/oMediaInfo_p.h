@@ -1,0 +1,30 @@
+#pragma once
+
+// Internal to the media engine: the only place besides the .cpp files that sees the library.
+#include <cstddef>  // the library header uses size_t without including it
+#include <MediaInfoDLL/MediaInfoDLL_Static.h>
+
+#include <QString>
+
+#include <memory>
+
+namespace mediainfo_detail {
+
+static_assert(sizeof(wchar_t) == 4, "the library's wide characters are taken as UTF-32 code units");
+
+struct HandleRelease {
+    void operator()(void* handle) const
+    {
+        if (handle)
+            MediaInfo_Delete(handle);
+    }
+};
+using Handle = std::unique_ptr<void, HandleRelease>;
+
+// A process-wide library option; the answer is copied at once, the library reuses its buffer.
+QString globalOption(const QString& option, const QString& value);
+
+// Regular files only: the library would block forever on a FIFO and read devices without end.
+bool isRegularFile(const QString& path);
+
+} // namespace mediainfo_detail
