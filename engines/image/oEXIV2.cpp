@@ -1,0 +1,369 @@
+// Reading an image with Exiv2 into the image record: the creating operations and the Exif, IPTC,
+// XMP, colour-profile and preview steps.
+#include "engines/image/Exiv2Support.h"
+#include "engines/image/ImageRules.h"
+
+#include "core/Log.h"
+
+#include <sstream>
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+using exiv2support::utf8;
+
+namespace {
+
+bool isIntegerOrUndefined(Exiv2::TypeId type)
+{
+    switch (type) {
+    case Exiv2::unsignedByte:
+    case Exiv2::unsignedShort:
+    case Exiv2::unsignedLong:
+    case Exiv2::signedByte:
+    case Exiv2::signedShort:
+    case Exiv2::signedLong:
+    case Exiv2::undefined:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Exiv2::ExifData::const_iterator findExif(const Exiv2::ExifData& exif, const std::string& key)
+{
+    return exif.findKey(Exiv2::ExifKey(key));
+}
+
+QChar firstCharacter(const Exiv2::Exifdatum& datum)
+{
+    const std::string text = datum.toString();
+    return text.empty() ? QChar() : QChar::fromLatin1(text[0]);
+}
+
+QList<float> components(const Exiv2::Exifdatum& datum)
+{
+    QList<float> values;
+    for (long i = 0; i < datum.count(); ++i)
+        values.append(datum.toFloat(i));
+    return values;
+}
+
+struct Reader {
+    oEXIV2& object;
+    ImageRecord& record;
+
+    // The position from the four GPS entries, when all four exist.
+    void readPosition(const Exiv2::ExifData& exif, EasyAccess& easy)
+    {
+        const auto end = exif.end();
+        const auto lat = findExif(exif, "Exif.GPSInfo.GPSLatitude");
+        const auto latRef = findExif(exif, "Exif.GPSInfo.GPSLatitudeRef");
+        const auto lon = findExif(exif, "Exif.GPSInfo.GPSLongitude");
+        const auto lonRef = findExif(exif, "Exif.GPSInfo.GPSLongitudeRef");
+        if (lat == end || latRef == end || lon == end || lonRef == end)
+            return;
+        const QChar latHemisphere = firstCharacter(*latRef);
+        const QChar lonHemisphere = firstCharacter(*lonRef);
+        const std::optional<QString> latText = utf8(lat->print(&exif));
+        const std::optional<QString> lonText = utf8(lon->print(&exif));
+        if (latText && lonText)
+            easy.GPS = ImageRules::gpsText(*latText, latHemisphere, *lonText, lonHemisphere);
+        easy.GPS_Latitude = ImageRules::gpsDecimal(components(*lat), latHemisphere);
+        easy.GPS_Longitude = ImageRules::gpsDecimal(components(*lon), lonHemisphere);
+    }
+
+    void prepareExif(Exiv2::Image& image)
+    {
+        Exiv2::ExifData& exif = image.exifData();
+        if (exif.empty())
+            return;
+        OrderedEntries<ExifEntry> kept;
+        EasyAccess easy;
+        try {
+            for (const Exiv2::Exifdatum& datum : exif) {
+                const std::optional<QString> key = utf8(datum.key());
+                const std::optional<QString> tag = utf8(datum.tagName());
+                std::optional<QString> label = utf8(datum.tagLabel());
+                if (!label || label->isEmpty())
+                    label = tag;
+                const std::optional<QString> value = utf8(datum.print(&exif));
+                const std::optional<QString> ifd = utf8(datum.ifdName());
+                if (!key || !tag || !value || value->isEmpty() || !label || label->isEmpty() || !ifd ||
+                    ifd->isEmpty())
+                    continue;
+                if (oEXIV2::skipExifTag(*tag, *ifd, *key))
+                    continue;
+                const long size = datum.size();
+                const std::optional<QString> summary =
+                    ImageRules::binarySummary(isIntegerOrUndefined(datum.typeId()), size, *value);
+                kept.append(*key, ExifEntry{summary.value_or(*value), *label, *ifd});
+            }
+
+            const auto lens = Exiv2::lensName(exif);
+            if (lens != exif.end())
+                easy.lensName = utf8(lens->print(&exif));
+
+            readPosition(exif, easy);
+
+            const QString mime = QString::fromStdString(image.mimeType());
+            const bool hasDng = findExif(exif, "Exif.Image.DNGVersion") != exif.end();
+            const oEXIV2::RawInfo raw = oEXIV2::rawInfoForMimeType(mime, hasDng);
+            oEXIV2Private::setRaw(object, raw.isRaw);
+            record.imageType = raw.imageType;
+
+            const auto orientation = findExif(exif, "Exif.Image.Orientation");
+            if (orientation != exif.end() && orientation->count() > 0) {
+                if (std::optional<QString> degrees = ImageRules::orientationDegrees(orientation->toLong()))
+                    record.imageOrientationDegrees = degrees;
+            }
+
+            if ((raw.isRaw && mime != QLatin1String("image/x-fuji-raf")) || mime == QLatin1String("image/tiff"))
+                readTiffMainImage(exif);
+        } catch (const std::exception& error) {
+            VLOG("exiv2 exception in Exif: %s", error.what());
+        }
+        if (!kept.isEmpty())
+            record.exif = std::move(kept);
+        if (!easy.isEmpty())
+            record.easyAccess = std::move(easy);
+    }
+
+    void readTiffMainImage(const Exiv2::ExifData& exif)
+    {
+        auto subfileType = [&](const QString& group) -> std::optional<long> {
+            const auto it = findExif(exif, "Exif." + group.toStdString() + ".NewSubfileType");
+            if (it == exif.end() || it->count() < 1)
+                return std::nullopt;
+            return it->toLong(0);
+        };
+        auto hasJpegOffset = [&](const QString& group) {
+            const std::string key = "Exif." + group.toStdString() + ".JPEGInterchangeFormat";
+            for (const Exiv2::Exifdatum& datum : exif)
+                if (datum.key() == key)
+                    return true;
+            return false;
+        };
+        const QString group = ImageRules::tiffPrimaryGroup(subfileType, hasJpegOffset);
+        object.setTiffPrimaryGroup(group);
+        auto firstComponent = [&](const char* tag) -> long {
+            const auto it = findExif(exif, "Exif." + group.toStdString() + "." + tag);
+            return it == exif.end() || it->count() < 1 ? 0 : it->toLong(0);
+        };
+        record.imageWidth = QString::number(firstComponent("ImageWidth"));
+        record.imageHeight = QString::number(firstComponent("ImageLength"));
+    }
+
+    void prepareIptc(Exiv2::Image& image)
+    {
+        OrderedEntries<IptcEntry> kept;
+        try {
+            for (const Exiv2::Iptcdatum& datum : image.iptcData()) {
+                const std::optional<QString> key = utf8(datum.key());
+                const std::optional<QString> label = utf8(datum.tagLabel());
+                const std::optional<QString> value = utf8(datum.print());
+                if (!key || !value || value->isEmpty() || !label || label->isEmpty())
+                    continue;
+                if (const IptcEntry* earlier = kept.find(*key))
+                    kept.entries.insert(*key, IptcEntry{*label, earlier->value + QStringLiteral(", ") + *value});
+                else
+                    kept.append(*key, IptcEntry{*label, *value});
+            }
+        } catch (const std::exception& error) {
+            VLOG("exiv2 exception in Iptc: %s", error.what());
+        }
+        if (!kept.isEmpty())
+            record.iptc = std::move(kept);
+    }
+
+    void prepareXmp(Exiv2::Image& image)
+    {
+        Exiv2::XmpData& xmp = image.xmpData();
+        if (xmp.empty())
+            return;
+        OrderedEntries<XmpEntry> kept;
+        try {
+            for (const Exiv2::Xmpdatum& datum : xmp) {
+                const std::optional<QString> key = utf8(datum.key());
+                const std::optional<QString> value = utf8(datum.print());
+                const std::optional<QString> group = utf8(datum.groupName());
+                std::optional<QString> label;
+                try {
+                    label = utf8(datum.tagLabel());
+                } catch (const Exiv2::AnyError& error) {
+                    VLOG("xmp failed %s: %s", datum.key().c_str(), error.what());
+                    continue;
+                }
+                if (!key || !value || !group || !label || label->isEmpty())
+                    continue;
+                kept.append(*key, XmpEntry{*value, *label, *group});
+            }
+        } catch (const Exiv2::AnyError& error) {
+            VLOG("exiv2 exception in XMP: %s", error.what());
+        } catch (const std::exception& error) {
+            VLOG("exiv2 std exception in XMP: %s", error.what());
+        } catch (...) {
+            VLOG("Unknown exiv2 exception in XMP");
+        }
+        if (!kept.isEmpty())
+            record.xmp = std::move(kept);
+    }
+
+    void prepareColorProfile(Exiv2::Image& image)
+    {
+        QByteArray icc;
+        try {
+            const Exiv2::ExifData& exif = image.exifData();
+            const auto embedded = findExif(exif, "Exif.Image.InterColorProfile");
+            if (embedded != exif.end() && embedded->size() > 0) {
+                icc.resize(qsizetype(embedded->size()));
+                embedded->copy(reinterpret_cast<Exiv2::byte*>(icc.data()), image.byteOrder());
+            } else if (record.imageType == QLatin1String("JPEG") || record.imageType == QLatin1String("PNG")) {
+                std::ostringstream stream;
+                image.printStructure(stream, Exiv2::kpsIccProfile, 0);
+                const std::string bytes = stream.str();
+                icc = QByteArray(bytes.data(), qsizetype(bytes.size()));
+            }
+        } catch (const std::exception& error) {
+            VLOG("exiv2 exception in ColorProfile: %s", error.what());
+            return;
+        }
+        if (!icc.isEmpty())
+            oEXIV2::_prepareColorProfileWithData(icc, record);
+    }
+
+    void prepareThumbnails(Exiv2::Image& image)
+    {
+        record.thumbCount = QStringLiteral("0");
+        try {
+            Exiv2::PreviewManager manager(image);
+            const Exiv2::PreviewPropertiesList properties = manager.getPreviewProperties();
+            record.thumbCount = QString::number(properties.size());
+            if (properties.empty())
+                return;
+            QStringList descriptions;
+            QList<ImageRules::PreviewFacts> facts;
+            for (const Exiv2::PreviewProperties& property : properties) {
+                const Exiv2::PreviewImage preview = manager.getPreviewImage(property);
+                descriptions.append(QString::asprintf("%u x %u (%s, %u bytes)", unsigned(preview.width()),
+                                                      unsigned(preview.height()), preview.mimeType().c_str(),
+                                                      unsigned(preview.size())));
+                facts.append({unsigned(preview.height()), QString::fromStdString(preview.mimeType())});
+            }
+            record.previews = descriptions;
+            const qsizetype choice = ImageRules::choosePreview(facts);
+            const Exiv2::PreviewImage chosen = manager.getPreviewImage(properties[size_t(choice)]);
+            if (chosen.size() != 0) {
+                record.thumb = QByteArray(reinterpret_cast<const char*>(chosen.pData()), qsizetype(chosen.size()));
+                record.thumbHeight = int(chosen.height());
+            }
+        } catch (const std::exception& error) {
+            VLOG("exiv2 exception in Thumbnails: %s (%s)", error.what(),
+                 qUtf8Printable(object.filepath().value_or(QString())));
+        }
+    }
+
+    // The record of an open image whose metadata has been read.
+    void prepareData(Exiv2::Image& image)
+    {
+        prepareExif(image);
+        prepareIptc(image);
+        prepareXmp(image);
+        record.mimeType = utf8(image.mimeType());
+        if (!record.imageWidth) {
+            record.imageWidth = QString::number(image.pixelWidth());
+            record.imageHeight = QString::number(image.pixelHeight());
+        }
+        prepareColorProfile(image);
+        prepareThumbnails(image);
+    }
+};
+
+} // namespace
+
+oEXIV2::~oEXIV2() = default;
+
+void oEXIV2::setupLibrary()
+{
+    initializeXmpParser();
+    Exiv2::enableBMFF(true);
+}
+
+bool oEXIV2::initializeXmpParser()
+{
+    const bool initialized = Exiv2::XmpParser::initialize();
+    try {
+        Exiv2::XmpProperties::registerNs("http://ns.apple.com/faceinfo/1.0/", "apple-fi");
+    } catch (const std::exception& error) {
+        VLOG("exiv2 exception in XMP: %s", error.what());
+    }
+    return initialized;
+}
+
+std::unique_ptr<oEXIV2> oEXIV2::initWithFilename(const QString& path)
+{
+    try {
+        Exiv2::Image::AutoPtr image = exiv2support::openGuarded(path);
+        if (!image.get())
+            return nullptr;
+        std::unique_ptr<oEXIV2> object = oEXIV2Private::create();
+        object->m_filepath = path;
+        image->readMetadata();
+        if (exiv2support::isDeclinedMimeType(image->mimeType(), true))
+            return nullptr;
+        object->m_isImage = true;
+        Reader{*object, object->m_data}.prepareData(*image);
+        return object;
+    } catch (...) {
+        // Unknown or damaged files are simply not images for this engine.
+        return nullptr;
+    }
+}
+
+std::unique_ptr<oEXIV2> oEXIV2::initWithMemData(const QByteArray& bytes)
+{
+    try {
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+        // The video readers stay out of reach here too: they are the ones that crash.
+        if (!image.get() || exiv2support::isDeclinedMimeType(image->mimeType(), false))
+            return nullptr;
+        std::unique_ptr<oEXIV2> object = oEXIV2Private::create();
+        image->readMetadata();
+        object->m_isImage = true;
+        Reader{*object, object->m_data}.prepareData(*image);
+        return object;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void oEXIV2Private::runStepOnMemory(oEXIV2& object, ImageRecord& record, const QByteArray& bytes, MemoryStep step)
+{
+    Exiv2::Image::AutoPtr image;
+    try {
+        image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+        if (!image.get() || exiv2support::isDeclinedMimeType(image->mimeType(), false))
+            return;
+        image->readMetadata();
+    } catch (...) {
+        VLOG(step == MemoryStep::Exif ? "HEIF: failed to decode Exif" : "HEIF: failed to decode XMP");
+        return;
+    }
+    Reader reader{object, record};
+    if (step == MemoryStep::Exif)
+        reader.prepareExif(*image);
+    else
+        reader.prepareXmp(*image);
+}
+
+std::optional<QHash<QString, XmpEntry>> oEXIV2::someVideoData() const
+{
+    QHash<QString, XmpEntry> found;
+    for (const char* key : {"Xmp.video.Make", "Xmp.video.Model", "Xmp.video.Software"}) {
+        if (const XmpEntry* entry = m_data.xmp.find(QString::fromLatin1(key)))
+            found.insert(QString::fromLatin1(key), *entry);
+    }
+    if (found.isEmpty())
+        return std::nullopt;
+    return found;
+}

@@ -1,0 +1,246 @@
+// HEIF, HEIC and AVIF containers through libheif; the container brands; plain file access.
+#include "engines/image/oEXIV2Private.h"
+#include "engines/image/ImageRules.h"
+
+#include "core/Log.h"
+
+#include <QFile>
+
+#include <libheif/heif.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Owns one file descriptor.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+struct ContextDeleter {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleDeleter {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+// One libheif context, and one image handle, each released by its owner.
+using HeifContext = std::unique_ptr<heif_context, ContextDeleter>;
+using HeifHandle = std::unique_ptr<heif_image_handle, HandleDeleter>;
+
+QString brandText(heif_brand2 brand)
+{
+    char fourcc[4] = {};
+    heif_brand_to_fourcc(brand, fourcc);
+    return QString::fromLatin1(fourcc, 4);
+}
+
+// The HEIF reader's intermediate values, before they become the record.
+struct HeifDictionary {
+    QString format;
+    int imageCount = 0;
+    int width = 0;
+    int height = 0;
+    int thumbCount = 0;
+    std::optional<QStringList> previews;
+    ImageRecord result;
+};
+
+ImageRecord prepareData(const HeifDictionary& dictionary)
+{
+    ImageRecord record = dictionary.result;
+    record.imageType = dictionary.format;
+    record.imageWidth = QString::number(dictionary.width);
+    record.imageHeight = QString::number(dictionary.height);
+    record.thumbCount = QString::number(dictionary.thumbCount);
+    if (dictionary.previews)
+        record.previews = dictionary.previews;
+    record.imageCount = QString::number(dictionary.imageCount);
+    return record;
+}
+
+// Offset of the TIFF header ("MM\0*" or "II*\0") in an Exif block, or -1.
+qsizetype tiffHeaderOffset(const QByteArray& block)
+{
+    for (qsizetype i = 0; i + 4 <= block.size(); ++i) {
+        const QByteArrayView four(block.constData() + i, 4);
+        if (four == QByteArrayView("MM\0*", 4) || four == QByteArrayView("II*\0", 4))
+            return i;
+    }
+    return -1;
+}
+
+bool failed(const heif_error& error)
+{
+    if (error.code == heif_error_Ok)
+        return false;
+    VLOG("libheif: %s", error.message ? error.message : "");
+    return true;
+}
+
+} // namespace
+
+bool oEXIV2Private::isRegularFile(const QString& path)
+{
+    struct stat info {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<QByteArray> oEXIV2Private::readHead(const QString& path, qint64 maxBytes)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    // Non-blocking, so that a FIFO swapped in after a check still cannot hold us; fstat decides.
+    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    QByteArray bytes(maxBytes, '\0');
+    qsizetype filled = 0;
+    while (filled < maxBytes) {
+        const ssize_t count = ::read(fd.get(), bytes.data() + filled, size_t(maxBytes - filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+bool oEXIV2::passesContainerBrandCheck(const QString& path)
+{
+    const std::optional<QByteArray> head = oEXIV2Private::readHead(path, 50);
+    if (!head || head->size() < 12 || head->mid(4, 4) != "ftyp")
+        return true;
+    return ImageRules::isStillImageBrand(head->mid(8, 4));
+}
+
+std::optional<QStringList> oEXIV2::compatibleBrandsInFile(const QString& path)
+{
+    const std::optional<QByteArray> head = oEXIV2Private::readHead(path, 50);
+    if (!head || head->size() < 12)
+        return std::nullopt;
+    const auto* data = reinterpret_cast<const uint8_t*>(head->constData());
+    const int length = int(head->size());
+    QStringList brands{brandText(heif_read_main_brand(data, length))};
+    heif_brand2* list = nullptr;
+    int count = 0;
+    const heif_error error = heif_list_compatible_brands(data, length, &list, &count);
+    if (error.code != heif_error_Ok) {
+        VLOG("HEIF: error reading brands: %s", error.message ? error.message : "");
+        return brands;
+    }
+    for (int i = 0; i < count; ++i)
+        brands.append(brandText(list[i]));
+    heif_free_list_of_compatible_brands(list);
+    return brands;
+}
+
+std::optional<QString> oEXIV2::imageFormatInFile(const QString& path)
+{
+    const std::optional<QStringList> brands = compatibleBrandsInFile(path);
+    if (brands && brands->contains(QLatin1String("avif")))
+        return QStringLiteral("AVIF");
+    return std::nullopt;
+}
+
+std::unique_ptr<oEXIV2> oEXIV2::initWithHeifFilePath(const QString& path)
+{
+    if (!oEXIV2Private::isRegularFile(path))
+        return nullptr;
+    std::unique_ptr<oEXIV2> object = oEXIV2Private::create();
+    object->m_filepath = path;
+    const std::optional<QString> format = imageFormatInFile(path);
+
+    const HeifContext context(heif_context_alloc());
+    if (!context)
+        return nullptr;
+    if (failed(heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr)))
+        return nullptr;
+
+    HeifDictionary dictionary;
+    dictionary.format = format.value_or(QStringLiteral("HEIF"));
+    object->m_isImage = true;
+    dictionary.imageCount = heif_context_get_number_of_top_level_images(context.get());
+
+    heif_image_handle* rawPrimary = nullptr;
+    if (failed(heif_context_get_primary_image_handle(context.get(), &rawPrimary)))
+        return nullptr;
+    const HeifHandle primary(rawPrimary);
+    dictionary.width = heif_image_handle_get_width(primary.get());
+    dictionary.height = heif_image_handle_get_height(primary.get());
+    dictionary.thumbCount = heif_image_handle_get_number_of_thumbnails(primary.get());
+
+    const int blockCount = heif_image_handle_get_number_of_metadata_blocks(primary.get(), nullptr);
+    std::vector<heif_item_id> blocks(size_t(std::max(blockCount, 0)));
+    if (blockCount > 0)
+        heif_image_handle_get_list_of_metadata_block_IDs(primary.get(), nullptr, blocks.data(), blockCount);
+
+    for (const heif_item_id block : blocks) {
+        const char* typeText = heif_image_handle_get_metadata_type(primary.get(), block);
+        const QByteArray type(typeText ? typeText : "");
+        if (type != "Exif" && type != "mime")
+            continue;
+        QByteArray bytes(qsizetype(heif_image_handle_get_metadata_size(primary.get(), block)), '\0');
+        if (failed(heif_image_handle_get_metadata(primary.get(), block, bytes.data())))
+            return nullptr;
+        if (type == "Exif") {
+            // The block starts with an offset and usually "Exif\0\0"; Exiv2 wants the TIFF part.
+            const qsizetype offset = tiffHeaderOffset(bytes);
+            if (offset < 0) {
+                VLOG("HEIF: Could not find location of TIFF header in Exif metadata");
+                continue;
+            }
+            oEXIV2Private::runStepOnMemory(*object, dictionary.result, bytes.mid(offset),
+                                           oEXIV2Private::MemoryStep::Exif);
+        } else {
+            oEXIV2Private::runStepOnMemory(*object, dictionary.result, bytes, oEXIV2Private::MemoryStep::Xmp);
+        }
+    }
+
+    if (dictionary.thumbCount > 0) {
+        std::vector<heif_item_id> thumbnails(size_t(dictionary.thumbCount));
+        const int listed =
+            heif_image_handle_get_list_of_thumbnail_IDs(primary.get(), thumbnails.data(), dictionary.thumbCount);
+        QStringList previews;
+        for (int i = 0; i < listed; ++i) {
+            heif_image_handle* rawThumbnail = nullptr;
+            if (failed(heif_image_handle_get_thumbnail(primary.get(), thumbnails[size_t(i)], &rawThumbnail)))
+                return nullptr;
+            const HeifHandle thumbnail(rawThumbnail);
+            previews.append(QString::asprintf("%u x %u", unsigned(heif_image_handle_get_width(thumbnail.get())),
+                                              unsigned(heif_image_handle_get_height(thumbnail.get()))));
+        }
+        dictionary.previews = previews;
+    }
+
+    if (heif_image_handle_get_color_profile_type(primary.get()) != heif_color_profile_type_not_present) {
+        QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(primary.get())), '\0');
+        // An nclx description has no raw profile: the fetch fails and nothing is added.
+        if (!icc.isEmpty() && heif_image_handle_get_raw_color_profile(primary.get(), icc.data()).code == heif_error_Ok)
+            _prepareColorProfileWithData(icc, dictionary.result);
+    }
+
+    object->m_data = prepareData(dictionary);
+    return object;
+}
