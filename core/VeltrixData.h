@@ -12,6 +12,7 @@
 #include <optional>
 
 class TagrelayStayOpenProcess;
+class oMediaInfo;
 
 // One parameter of an export record. name and value are absent when the stream lacks the key.
 struct ExportItem {
@@ -91,6 +92,21 @@ public:
     void getFileInfo(GeneralInfo& general) const;
     QList<SourceItem> prepareFileStream(const GeneralInfo& general) const;
     std::shared_ptr<FlatInfo> prepareFileInfo() const;
+
+    // The media engine alone: opens the file with the media library and stores the record, the
+    // kind flags and the map location. False when the library cannot open the file (logged).
+    bool doProcess();
+
+    // Media path, on the worker thread, with a media object that has opened the file.
+    // prepareMediainfoGeneral runs first: it sets the duration and, through
+    // _dataFillGeneralStreamsFrom, the summary lines and the video/audio flags.
+    GeneralInfo prepareMediainfoGeneral(oMediaInfo& mi);
+    void _dataFillGeneralStreamsFrom(oMediaInfo& mi, GeneralInfo& general);
+    ResultRecord prepareMediainfoData(oMediaInfo& mi, const GeneralInfo& general) const;
+    static void _addStreamItemsToData(StreamDict& stream, QStringList& exportKeys, ExtTreeItemList& nodes,
+                                      const QString& key, const QString& displayName, const QString& value);
+    // The library's text report as a tree (diagnostics).
+    static ExtTreeItemList completeMediaInfo(oMediaInfo& mi);
 
     // Readers of the finished result; all answer absent, false or "" without a record.
     const GeneralInfo* generalInfo() const { return m_dict ? &m_dict->general : nullptr; }
