@@ -3,6 +3,8 @@
 #include "core/Utilities.h"
 #include "engines/media/oMediaInfo.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 using Kind = oMediaInfo::StreamKind;
@@ -229,7 +231,9 @@ ExtTreeItemList VeltrixData::completeMediaInfo(oMediaInfo& mi)
     ExtTreeItemList result;
     ExtTreeItemList* current = &result;
     std::shared_ptr<ExtTreeItemList> currentChildren;
-    for (const QString& element : mi.Inform().split(QLatin1Char('\r'))) {
+    // The library ends lines with "\n" here where it used "\r" on the Mac; either splits a line.
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    for (const QString& element : mi.Inform().split(lineBreak)) {
         if (element.isEmpty())
             continue;
         const QStringList parts = element.split(QStringLiteral(" : "));
