@@ -177,6 +177,10 @@ bool oEXIV2::removeMetadata(const _oEXIV2Metadata& options, const QString& path)
         const QString target = QFileInfo(path).canonicalFilePath();
         if (::access(QFile::encodeName(target).constData(), W_OK) != 0)
             return failure(QString::fromLocal8Bit(std::strerror(errno)));
+        // A file marked read-only stays as it is, also for a user whom access() lets through.
+        struct stat info {};
+        if (::stat(QFile::encodeName(target).constData(), &info) != 0 || (info.st_mode & 0222) == 0)
+            return failure(QString::fromLocal8Bit(std::strerror(EACCES)));
         ReplacementCopy copy(target);
         if (const QString problem = copy.create(); !problem.isEmpty())
             return failure(problem);
