@@ -1,6 +1,7 @@
 // veltrix-cli: the analyses and exports of Veltrix from a terminal.
 
 #include "core/VeltrixData.h"
+#include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 
 #include <QCommandLineParser>
@@ -110,6 +111,7 @@ int main(int argc, char* argv[])
     if (parser.isSet(extractCovers) && !QDir().mkpath(coversDir))
         return usageError(QStringLiteral("cannot create the folder '%1'").arg(coversDir));
 
+    oEXIV2::setupLibrary();
     oMediaInfo::setupLibrary();
 
     // The registered defaults, so that the output does not depend on anybody's stored settings.
@@ -151,8 +153,8 @@ int main(int argc, char* argv[])
 
         VeltrixData data(path);
         data.setInitOptions(options);
-        if (!data.doProcess()) {
-            printErr(QStringLiteral("%1: the media engine cannot read this file").arg(path));
+        if (!data.doProcessWithImages()) {
+            printErr(QStringLiteral("%1: no engine can read this file").arg(path));
             status = SomeFailed;
             continue;
         }

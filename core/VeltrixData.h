@@ -13,6 +13,7 @@
 
 class TagrelayStayOpenProcess;
 class oMediaInfo;
+class oEXIV2;
 
 // One parameter of an export record. name and value are absent when the stream lacks the key.
 struct ExportItem {
@@ -93,6 +94,11 @@ public:
     QList<SourceItem> prepareFileStream(const GeneralInfo& general) const;
     std::shared_ptr<FlatInfo> prepareFileInfo() const;
 
+    // The engine choice: the image engine (HEIF, HEIC and AVIF through its HEIF reader) when it
+    // takes the file as an image, otherwise the media engine. False when the chosen engine
+    // cannot read the file (logged).
+    bool doProcessWithImages();
+
     // The media engine alone: opens the file with the media library and stores the record, the
     // kind flags and the map location. False when the library cannot open the file (logged).
     bool doProcess();
@@ -107,6 +113,18 @@ public:
                                       const QString& key, const QString& displayName, const QString& value);
     // The library's text report as a tree (diagnostics).
     static ExtTreeItemList completeMediaInfo(oMediaInfo& mi);
+
+    // Image path, on the worker thread, with an image engine object that read the file.
+    GeneralInfo prepareExiv2General(const oEXIV2& image) const;
+    void _dataFillImageGeneralStreams(const oEXIV2& image, GeneralInfo& general) const;
+    // Absent when the object holds no image.
+    std::optional<ResultRecord> prepareExiv2Data(const oEXIV2& image, const GeneralInfo& general) const;
+    // One section's items to tree nodes, data entries and export keys; maker-note tags are
+    // grouped by their library group. Always true.
+    // "W x H (N.N MP)" above 0.3 megapixels, "W x H" otherwise.
+    static QString _imageSizeMP(const QString& width, const QString& height);
+    static bool _splitIfdItems(const QList<SourceItem>& items, const QString& section, ExtTreeItemList& nodes,
+                               StreamDict& data, QStringList& exportKeys);
 
     // Readers of the finished result; all answer absent, false or "" without a record.
     const GeneralInfo* generalInfo() const { return m_dict ? &m_dict->general : nullptr; }

@@ -1,7 +1,54 @@
 #include "core/VeltrixData.h"
 
 #include "core/Log.h"
+#include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
+
+namespace {
+
+bool isHeifMimeType(const std::optional<QString>& mime)
+{
+    return mime == QLatin1String("image/heic") || mime == QLatin1String("image/heif") ||
+           mime == QLatin1String("image/avif");
+}
+
+}  // namespace
+
+bool VeltrixData::doProcessWithImages()
+{
+    m_isImage = false;
+    std::optional<GeneralInfo> general;
+    std::optional<ResultRecord> parts;
+
+    std::unique_ptr<oEXIV2> image = oEXIV2::initWithFilename(m_filename);
+    if (image && isHeifMimeType(image->data().mimeType))
+        image = oEXIV2::initWithHeifFilePath(m_filename);
+    if (image && image->isImage()) {
+        m_isImage = true;
+        general = prepareExiv2General(*image);
+        parts = prepareExiv2Data(*image, *general);
+    }
+    image.reset();
+
+    if (!m_isImage) {
+        oMediaInfo mi;
+        if (!mi.Open(m_filename)) {
+            VLOG("Failed to parse with MI: %s", qUtf8Printable(m_filename));
+            return false;
+        }
+        general = prepareMediainfoGeneral(mi);
+        parts = prepareMediainfoData(mi, *general);
+    }
+
+    m_dict.reset();
+    if (general && parts) {
+        parts->general = std::move(*general);
+        m_dict = std::move(*parts);
+    }
+    m_isUnknown = !m_isImage && !m_isVideo && !m_isAudio;
+    m_mapLocation = findMapLocation();
+    return true;
+}
 
 bool VeltrixData::doProcess()
 {
