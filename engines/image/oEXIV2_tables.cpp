@@ -5,13 +5,17 @@
 #include <QHash>
 #include <QSet>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 const QHash<QString, QString>& makernoteGroupNames()
 {
     // A function-local static: its construction is safe when two workers ask first together.
     static const QHash<QString, QString> names = [] {
-        const std::initializer_list<std::pair<const char*, std::initializer_list<const char*>>> table = {
+        // An array, not nested initializer lists: their inner arrays would not outlive this statement.
+        static const std::pair<const char*, std::vector<const char*>> table[] = {
             {"Nikon Tags", {"Nikon1", "Nikon2", "Nikon3"}},
             {"Vibration Reduction", {"NikonVr"}},
             {"Picture Control", {"NikonPc"}},
