@@ -34,7 +34,7 @@ std::optional<QByteArray> decodeBase64(const QString& text)
 } // namespace
 
 QList<oMediaInfo::PictureEntry> oMediaInfo::_pictureEntries(const QString& coverData, const QString& coverType,
-                                                             const QString& coverMime, const QString& thumbnailData)
+                                                            const QString& coverMime, const QString& thumbnailData)
 {
     const QString defaultName = QStringLiteral("Cover.jpg");
     QList<PictureEntry> entries;
@@ -65,10 +65,9 @@ bool oMediaInfo::saveCoversOfFile(const QString& path, const QString& folder, QS
     oMediaInfo info;
     if (!info.Open(path))
         return false;
-    const QList<PictureEntry> entries =
-        _pictureEntries(info.GetGeneral(0, QStringLiteral("Cover_Data")), info.GetGeneral(0, QStringLiteral("Cover_Type")),
-                        info.GetGeneral(0, QStringLiteral("Cover_Mime")),
-                        info.GetGeneral(0, QStringLiteral("Thumbnail_Data")));
+    const QList<PictureEntry> entries = _pictureEntries(
+        info.GetGeneral(0, QStringLiteral("Cover_Data")), info.GetGeneral(0, QStringLiteral("Cover_Type")),
+        info.GetGeneral(0, QStringLiteral("Cover_Mime")), info.GetGeneral(0, QStringLiteral("Thumbnail_Data")));
     QStringList written;
     for (const PictureEntry& entry : entries) {
         const std::optional<QByteArray> bytes = decodeBase64(entry.data);

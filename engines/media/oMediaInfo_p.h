@@ -1,7 +1,9 @@
 #pragma once
 
 // Internal to the media engine: the only place besides the .cpp files that sees the library.
-#include <cstddef>  // the library header uses size_t without including it
+// The library header uses size_t without including its definition.
+#include <cstddef>
+
 #include <MediaInfoDLL/MediaInfoDLL_Static.h>
 
 #include <QString>

@@ -32,7 +32,7 @@ struct KindNames {
 
 // Indexed by the library's stream kind number.
 constexpr KindNames kKindNames[] = {
-    {"General", "Container"}, {"Video", "Video"}, {"Audio", "Audio"},         {"Text", "Subtitles"},
+    {"General", "Container"}, {"Video", "Video"}, {"Audio", "Audio"},        {"Text", "Subtitles"},
     {"Other", "Other"},       {"Image", "Image"}, {"Menu", "Menu/Chapters"},
 };
 
@@ -62,8 +62,9 @@ void oMediaInfo::setupLibrary()
                                                      "Image_PixelAspectRatio"));
     if (!show.isEmpty())
         VLOG("MediaInfo setup warning (show): %s", qUtf8Printable(show));
-    const QString hide = globalOption(QStringLiteral("hideparameter"),
-                                      QStringLiteral("General_FrameCount,General_CompleteName,General_FileSize/String"));
+    const QString hide =
+        globalOption(QStringLiteral("hideparameter"),
+                     QStringLiteral("General_FrameCount,General_CompleteName,General_FileSize/String"));
     if (!hide.isEmpty())
         VLOG("MediaInfo setup warning (hide): %s", qUtf8Printable(hide));
 }

@@ -252,13 +252,17 @@ TEST(TheMediaReports, nameTheLibraryAndItsVersion)
 {
     EXPECT_TRUE(QRegularExpression(R"(^MediaInfoLib - v\d+\.\d+)").match(oMediaInfo::libVersion()).hasMatch())
         << oMediaInfo::libVersion().toStdString();
+    oMediaInfo info;
+    EXPECT_EQ(info.OptionGet("Info_Version"), oMediaInfo::libVersion());
+    EXPECT_EQ(info.OptionSet("File_TestContinuousFileNames", "0"), "");
+    EXPECT_FALSE(info.OptionSet("NoSuchOption", "1").isEmpty());
 }
 
 TEST(TheParameterDictionary, listsEveryKindUnderItsDisplayName)
 {
     const QMap<QString, QStringList> parameters = oMediaInfo::dictionaryOfParameters();
-    EXPECT_EQ(parameters.keys(), (QStringList{"Audio", "Container", "Image", "Menu/Chapters", "Other", "Subtitles",
-                                              "Video"}));
+    EXPECT_EQ(parameters.keys(),
+              (QStringList{"Audio", "Container", "Image", "Menu/Chapters", "Other", "Subtitles", "Video"}));
     const QStringList& container = parameters.value("Container");
     EXPECT_TRUE(container.contains("CompleteName"));
     EXPECT_FALSE(container.contains("Chapters_Pos_Begin")) << "a later section replaced the container's list";
