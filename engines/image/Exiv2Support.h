@@ -11,6 +11,9 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
+#include <exiv2/matroskavideo.hpp>
+#include <exiv2/quicktimevideo.hpp>
+#include <exiv2/riffvideo.hpp>
 #pragma GCC diagnostic pop
 
 #include <string>
@@ -27,10 +30,22 @@ inline std::optional<QString> utf8(const std::string& text)
     return result;
 }
 
-inline bool isDeclinedMimeType(const std::string& mime, bool declineGeneric)
+// Files the image engine leaves to the media engine, by the MIME type the library reports once it
+// has read them.
+inline bool isDeclinedMimeType(const std::string& mime)
 {
-    return (declineGeneric && mime == "image/generic") || mime.rfind("video/", 0) == 0 ||
-           mime.rfind("audio/", 0) == 0;
+    return mime == "image/generic" || mime.rfind("video/", 0) == 0 || mime.rfind("audio/", 0) == 0;
+}
+
+// The library's video readers, which report video MIME types once they have read the file. The
+// type is asked before opening: asking an image for its MIME type before it is read would fix a
+// TIFF's answer too early (it depends on the compression of the main image).
+inline bool isVideoType(int type)
+{
+    // asfvideo.hpp does not compile on its own in 0.27.6; its type number is 24.
+    constexpr int asf = 24;
+    return type == Exiv2::ImageType::riff || type == Exiv2::ImageType::mkv || type == Exiv2::ImageType::qtime ||
+           type == asf;
 }
 
 // The file as a library image, local access only (a path that looks like an address is still a
@@ -46,11 +61,11 @@ inline Exiv2::Image::AutoPtr openGuarded(const QString& path)
         return Exiv2::Image::AutoPtr();
     const std::string name = QFile::encodeName(path).toStdString();
     Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(name));
+    if (isVideoType(Exiv2::ImageFactory::getType(*io)))
+        return Exiv2::Image::AutoPtr();
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
     if (!image.get())
         throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, name);
-    if (isDeclinedMimeType(image->mimeType(), false))
-        return Exiv2::Image::AutoPtr();
     return image;
 }
 #pragma GCC diagnostic pop

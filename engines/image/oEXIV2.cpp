@@ -145,12 +145,18 @@ struct Reader {
         };
         const QString group = ImageRules::tiffPrimaryGroup(subfileType, hasJpegOffset);
         object.setTiffPrimaryGroup(group);
-        auto firstComponent = [&](const char* tag) -> long {
+        auto firstComponent = [&](const char* tag) -> std::optional<long> {
             const auto it = findExif(exif, "Exif." + group.toStdString() + "." + tag);
-            return it == exif.end() || it->count() < 1 ? 0 : it->toLong(0);
+            return it == exif.end() || it->count() < 1 ? std::nullopt : std::optional<long>(it->toLong(0));
         };
-        record.imageWidth = QString::number(firstComponent("ImageWidth"));
-        record.imageHeight = QString::number(firstComponent("ImageLength"));
+        const std::optional<long> width = firstComponent("ImageWidth");
+        const std::optional<long> height = firstComponent("ImageLength");
+        // Some raw formats (RW2) keep their size elsewhere: then the library's own pixel size
+        // stands, rather than a size of 0 x 0.
+        if (!width && !height)
+            return;
+        record.imageWidth = QString::number(width.value_or(0));
+        record.imageHeight = QString::number(height.value_or(0));
     }
 
     void prepareIptc(Exiv2::Image& image)
@@ -308,7 +314,7 @@ std::unique_ptr<oEXIV2> oEXIV2::initWithFilename(const QString& path)
         std::unique_ptr<oEXIV2> object = oEXIV2Private::create();
         object->m_filepath = path;
         image->readMetadata();
-        if (exiv2support::isDeclinedMimeType(image->mimeType(), true))
+        if (exiv2support::isDeclinedMimeType(image->mimeType()))
             return nullptr;
         object->m_isImage = true;
         Reader{*object, object->m_data}.prepareData(*image);
@@ -322,10 +328,12 @@ std::unique_ptr<oEXIV2> oEXIV2::initWithFilename(const QString& path)
 std::unique_ptr<oEXIV2> oEXIV2::initWithMemData(const QByteArray& bytes)
 {
     try {
-        Exiv2::Image::AutoPtr image =
-            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
+        const auto* data = reinterpret_cast<const Exiv2::byte*>(bytes.constData());
         // The video readers stay out of reach here too: they are the ones that crash.
-        if (!image.get() || exiv2support::isDeclinedMimeType(image->mimeType(), false))
+        if (exiv2support::isVideoType(Exiv2::ImageFactory::getType(data, long(bytes.size()))))
+            return nullptr;
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(bytes.size()));
+        if (!image.get())
             return nullptr;
         std::unique_ptr<oEXIV2> object = oEXIV2Private::create();
         image->readMetadata();
@@ -341,8 +349,11 @@ void oEXIV2Private::runStepOnMemory(oEXIV2& object, ImageRecord& record, const Q
 {
     Exiv2::Image::AutoPtr image;
     try {
-        image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()));
-        if (!image.get() || exiv2support::isDeclinedMimeType(image->mimeType(), false))
+        const auto* data = reinterpret_cast<const Exiv2::byte*>(bytes.constData());
+        if (exiv2support::isVideoType(Exiv2::ImageFactory::getType(data, long(bytes.size()))))
+            return;
+        image = Exiv2::ImageFactory::open(data, long(bytes.size()));
+        if (!image.get())
             return;
         image->readMetadata();
     } catch (...) {

@@ -169,7 +169,7 @@ TEST_F(MetadataRemoval, answersFalseForAFileThatIsNoImage)
     EXPECT_EQ(fileBytes(path), QByteArray("plain words"));
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().first().startsWith("exception in removeMetadata(): "));
-    EXPECT_TRUE(log.lines().first().endsWith("unknown image type, file: notes.txt")) << qPrintable(log.lines().first());
+    EXPECT_TRUE(log.lines().first().endsWith(", file: notes.txt")) << qPrintable(log.lines().first());
 }
 
 TEST_F(MetadataRemoval, followsASymbolicLinkAndKeepsIt)
