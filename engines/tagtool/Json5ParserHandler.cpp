@@ -86,8 +86,8 @@ private:
 bool Json5ParserHandler::parseData(const QByteArray& json)
 {
     SaxForwarder forwarder(*this);
-    // Not strict: the reader stops after the first document instead of requiring the text to end.
-    const bool strict = parserShouldSupportManyDocuments();
+    // Not strict: the reader ends with the first document rather than requiring the text to end there.
+    const bool strict = false;
     try {
         return nlohmann::json::sax_parse(json.constData(), json.constData() + json.size(), &forwarder,
                                          nlohmann::json::input_format_t::json, strict);
