@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 
+#include <mutex>
 #include <sstream>
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -294,13 +295,29 @@ void oEXIV2::setupLibrary()
     Exiv2::enableBMFF(true);
 }
 
+namespace {
+
+// The XMP toolkit is shared by every worker; it is only safe across threads behind a lock that
+// the library takes around each use of it.
+void lockXmpToolkit(void* data, bool lock)
+{
+    auto* mutex = static_cast<std::recursive_mutex*>(data);
+    if (lock)
+        mutex->lock();
+    else
+        mutex->unlock();
+}
+
+} // namespace
+
 bool oEXIV2::initializeXmpParser()
 {
-    const bool initialized = Exiv2::XmpParser::initialize();
+    static std::recursive_mutex xmpToolkitMutex;
+    const bool initialized = Exiv2::XmpParser::initialize(lockXmpToolkit, &xmpToolkitMutex);
     try {
         Exiv2::XmpProperties::registerNs("http://ns.apple.com/faceinfo/1.0/", "apple-fi");
-    } catch (const std::exception& error) {
-        VLOG("exiv2 exception in XMP: %s", error.what());
+    } catch (...) {
+        // Registered already, or refused: the prefix is a nicety for the labels.
     }
     return initialized;
 }

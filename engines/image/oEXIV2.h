@@ -34,8 +34,9 @@ public:
     oEXIV2(const oEXIV2&) = delete;
     oEXIV2& operator=(const oEXIV2&) = delete;
 
-    // Library set-up, once at start-up: the XMP parser with Apple's face-information namespace
-    // ("apple-fi"), then ISO base media (HEIF, AVIF, CR3) support.
+    // Library set-up, once at start-up: the XMP parser (with the lock that lets several workers
+    // use it) and Apple's face-information namespace ("apple-fi"), then ISO base media (HEIF,
+    // AVIF, CR3) support.
     static void setupLibrary();
     static bool initializeXmpParser();
 

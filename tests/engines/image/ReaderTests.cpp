@@ -202,6 +202,28 @@ TEST_F(TheImageEngine, neverOpensAFifoOrADevice)
     EXPECT_FALSE(oEXIV2::initWithFilename(QStringLiteral("/dev/zero")));
 }
 
+TEST_F(TheImageEngine, readsOnSeveralWorkersAtOnceWithTheSameResult)
+{
+    const auto reference = read("camera.jpg");
+    ASSERT_TRUE(reference);
+    auto work = [&] {
+        int same = 0;
+        for (int i = 0; i < 15; ++i) {
+            const auto image = oEXIV2::initWithFilename(imageFixture(i % 3 ? "camera.jpg" : "plain.tif"));
+            const auto heif = oEXIV2::initWithHeifFilePath(imageFixture("photo.heic"));
+            if (i % 3 && image && heif && image->data().xmp.keys == reference->data().xmp.keys &&
+                image->data().exif.keys == reference->data().exif.keys && !heif->data().xmp.isEmpty())
+                ++same;
+        }
+        return same;
+    };
+    std::vector<std::future<int>> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.push_back(std::async(std::launch::async, work));
+    for (auto& worker : workers)
+        EXPECT_EQ(worker.get(), 10);
+}
+
 TEST_F(TheImageEngine, readsAnImageFromMemoryWithoutAPath)
 {
     const auto image = oEXIV2::initWithMemData(fileBytes(imageFixture("camera.jpg")));
