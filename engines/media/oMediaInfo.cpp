@@ -5,6 +5,7 @@
 #include "core/Utilities.h"
 
 #include <QFile>
+#include <QMutex>
 
 #include <sys/stat.h>
 
@@ -28,6 +29,10 @@ namespace mediainfo_detail {
 
 QString globalOption(const QString& option, const QString& value)
 {
+    // The library answers every handle-less call in one shared buffer; a second thread (the
+    // version text is computed off the main thread) could overwrite it before it is copied.
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
     return oMediaInfo::stringFromWChar(
         MediaInfo_Option(nullptr, oMediaInfo::WCharString(option).c_str(), oMediaInfo::WCharString(value).c_str()));
 }

@@ -78,10 +78,12 @@ bool oMediaInfo::saveCoversOfFile(const QString& path, const QString& folder, QS
         QFile file(target);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             continue;
-        const bool complete = file.write(*bytes) == bytes->size();
+        const bool complete = file.write(*bytes) == bytes->size() && file.flush();
         file.close();
         if (complete && file.error() == QFileDevice::NoError)
             written.append(target);
+        else
+            file.remove();
     }
     if (writtenPaths)
         *writtenPaths = written;
