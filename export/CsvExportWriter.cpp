@@ -1,0 +1,44 @@
+#include "export/CsvExportWriter.h"
+
+#include "core/Utilities.h"
+
+namespace {
+
+QString row(const QString& a, const QString& b)
+{
+    return Utilities::csvEscapeAndQuoteArray({a, b});
+}
+
+}  // namespace
+
+void CsvExportWriter::_convertForCSVFrom(const ExtTreeItemList& nodes, QStringList& rows, bool skipFilePrivate)
+{
+    for (const ExtTreeItemPtr& node : nodes) {
+        if (node->children()) {
+            if (rows.size() >= 2)
+                rows.append(row({}, {}));
+            rows.append(row(node->extValue(), {}));
+            _convertForCSVFrom(*node->children(), rows, skipFilePrivate);
+            continue;
+        }
+        if (skipFilePrivate && isPrivateLeaf(*node))
+            continue;
+        rows.append(row(node->name(), node->stringValue().value_or(QString())));
+    }
+}
+
+std::optional<QByteArray> CsvExportWriter::write(const ExportEntryList& entries) const
+{
+    QStringList rows{row(QStringLiteral("Parameter"), QStringLiteral("Value"))};
+    for (const ExportEntry& entry : entries) {
+        if (rows.size() >= 2)
+            rows.append(row({}, {}));
+        QStringList fileRows;
+        if (entries.size() >= 2)
+            fileRows.append(row(entry.filename, {}));
+        if (const ExtTreeItemList* tree = entry.data ? entry.data->extendedContent() : nullptr)
+            _convertForCSVFrom(*tree, fileRows, m_skipFilePrivate);
+        rows.append(fileRows.join(QLatin1Char('\n')));
+    }
+    return Utilities::UTF8BOMData() + rows.join(QLatin1Char('\n')).toUtf8();
+}

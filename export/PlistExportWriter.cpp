@@ -1,0 +1,96 @@
+#include "export/PlistExportWriter.h"
+
+#include "core/Log.h"
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+// Owns a node until it is handed to its parent container, which then owns it.
+using PlistNode = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistDeleter>;
+
+struct BinaryDeleter {
+    void operator()(char* bytes) const { plist_to_bin_free(bytes); }
+};
+
+class Converter {
+public:
+    QString error;
+
+    PlistNode convert(const ExportValue& value)
+    {
+        return std::visit([&](const auto& v) { return node(v); }, value.storage());
+    }
+
+private:
+    PlistNode node(std::monostate)
+    {
+        error = QStringLiteral("a null value has no property list form");
+        return nullptr;
+    }
+    PlistNode node(bool b) { return PlistNode(plist_new_bool(b ? 1 : 0)); }
+    PlistNode node(int64_t n) { return PlistNode(plist_new_uint(static_cast<uint64_t>(n))); }
+    PlistNode node(double d) { return PlistNode(plist_new_real(d)); }
+    PlistNode node(const QString& s)
+    {
+        if (s.contains(QChar(0))) {
+            error = QStringLiteral("a string holds a NUL character");
+            return nullptr;
+        }
+        return PlistNode(plist_new_string(s.toUtf8().constData()));
+    }
+    PlistNode node(const ExportValue::List& items)
+    {
+        PlistNode array(plist_new_array());
+        for (const ExportValue& item : items) {
+            PlistNode child = convert(item);
+            if (!child)
+                return nullptr;
+            plist_array_append_item(array.get(), child.release());
+        }
+        return array;
+    }
+    PlistNode node(const ExportValue::Members& members)
+    {
+        PlistNode dict(plist_new_dict());
+        for (const auto& [key, value] : members) {
+            PlistNode child = convert(value);
+            if (!child)
+                return nullptr;
+            plist_dict_set_item(dict.get(), key.toUtf8().constData(), child.release());
+        }
+        return dict;
+    }
+};
+
+}  // namespace
+
+std::optional<QByteArray> PlistExportWriter::serialize(const ExportValue& value)
+{
+    Converter converter;
+    const PlistNode root = converter.convert(value);
+    if (!root) {
+        VLOG("%s", qUtf8Printable(converter.error));
+        return std::nullopt;
+    }
+    char* raw = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root.get(), &raw, &length);
+    const std::unique_ptr<char, BinaryDeleter> bytes(raw);
+    if (!bytes || length == 0) {
+        VLOG("%s", "the property list serialiser gave no data");
+        return std::nullopt;
+    }
+    return QByteArray(bytes.get(), static_cast<qsizetype>(length));
+}
+
+std::optional<QByteArray> PlistExportWriter::write(const ExportEntryList& entries) const
+{
+    return serialize(ExportValue::exportObjectForEntries(entries, m_skipFilePrivate));
+}

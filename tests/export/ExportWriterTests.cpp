@@ -1,0 +1,315 @@
+#include "ExportTestSupport.h"
+
+#include "export/ExportValue.h"
+#include "export/ExportWriter.h"
+#include "export/JsonExportWriter.h"
+#include "export/PlistExportWriter.h"
+
+#include <QXmlStreamReader>
+
+#include <nlohmann/json.hpp>
+#include <plist/plist.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace exporttest;
+
+namespace {
+
+const QString kVersion = QStringLiteral("v0.1.0 (42)");
+
+QByteArray render(const QString& format, const ExportEntryList& entries, bool skipFilePrivate)
+{
+    const auto writer = ExportWriter::writerForFormat(format, skipFilePrivate, kVersion);
+    if (!writer)
+        return {};
+    return writer->write(entries).value_or(QByteArray("<absent>"));
+}
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistNode = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistDeleter>;
+
+PlistNode readPlist(const QByteArray& bytes)
+{
+    plist_t root = nullptr;
+    plist_from_bin(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
+    return PlistNode(root);
+}
+
+QStringList plistKeys(plist_t dict)
+{
+    QStringList keys;
+    plist_dict_iter raw = nullptr;
+    plist_dict_new_iter(dict, &raw);
+    const std::unique_ptr<void, decltype(&std::free)> iter(raw, &std::free);
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(dict, raw, &key, &value);
+        const std::unique_ptr<char, decltype(&std::free)> owned(key, &std::free);
+        if (!value)
+            break;
+        keys.append(QString::fromUtf8(key));
+    }
+    return keys;
+}
+
+QString plistString(plist_t node)
+{
+    char* raw = nullptr;
+    plist_get_string_val(node, &raw);
+    const std::unique_ptr<char, decltype(&std::free)> owned(raw, &std::free);
+    return raw ? QString::fromUtf8(raw) : QString();
+}
+
+QStringList jsonKeys(const nlohmann::ordered_json& object)
+{
+    QStringList keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys.append(QString::fromStdString(it.key()));
+    return keys;
+}
+
+// The structured export is a sequence of "file" elements, so a reader takes it as the content
+// of an element of its own.
+struct XmlItem {
+    QString stream, option, name, value;
+};
+QList<XmlItem> readXml(const QByteArray& bytes, QString* error)
+{
+    QList<XmlItem> items;
+    QXmlStreamReader reader(QByteArray("<export>") + bytes + QByteArray("</export>"));
+    QString stream;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == QLatin1String("stream"))
+            stream = reader.attributes().value(QLatin1String("type")).toString();
+        if (reader.name() == QLatin1String("item")) {
+            XmlItem item{stream, reader.attributes().value(QLatin1String("option")).toString(),
+                         reader.attributes().value(QLatin1String("name")).toString(), {}};
+            item.value = reader.readElementText();
+            items.append(item);
+        }
+    }
+    if (reader.hasError())
+        *error = reader.errorString();
+    return items;
+}
+
+}  // namespace
+
+TEST(TheExportWriters, renderTheSampleExactlyAsTheGoldenFiles)
+{
+    struct Case {
+        const char* name;
+        ExportEntryList entries;
+        bool skipFilePrivate;
+    };
+    const Case cases[] = {
+        {"sample", {sampleEntry()}, false},
+        {"sample-without-private", {sampleEntry()}, true},
+        {"compound", {sampleEntry(), secondEntry()}, false},
+    };
+    for (const Case& c : cases)
+        for (const QString& format : ExportWriter::exportFormats()) {
+            SCOPED_TRACE(qPrintable(format));
+            expectGolden(QStringLiteral("%1.%2").arg(QLatin1String(c.name), format),
+                         render(format, c.entries, c.skipFilePrivate));
+        }
+}
+
+TEST(TheExportWriters, answerNullForAnUnknownFormat)
+{
+    EXPECT_EQ(ExportWriter::writerForFormat(QStringLiteral("pdf"), false), nullptr);
+    for (const QString& format : ExportWriter::exportFormats())
+        EXPECT_EQ(ExportWriter::writerForFormat(format, false)->format(), format);
+}
+
+TEST(TheJsonExport, givesOneEntryAsATopLevelObjectInDisplayOrderAndSeveralAsAList)
+{
+    const auto one = nlohmann::ordered_json::parse(render(QStringLiteral("json"), {sampleEntry()}, false).toStdString());
+    ASSERT_TRUE(one.is_object());
+    EXPECT_EQ(jsonKeys(one), (QStringList{"File", "Video", "Audio", "_FileName"}));
+    EXPECT_EQ(jsonKeys(one["File"][0][0]), (QStringList{"option", "name", "value"}));
+    EXPECT_EQ(one["Video"].size(), 2u);
+    EXPECT_EQ(one["Video"][0][2]["value"], "line one\r\nline two");
+    EXPECT_EQ(one["Audio"][0][0]["value"], "me\\laptop");
+    EXPECT_EQ(one["_FileName"], "/films/clip & \"co\".mov");
+
+    const auto open = nlohmann::ordered_json::parse(render(QStringLiteral("json"), {sampleEntry()}, true).toStdString());
+    EXPECT_EQ(open["File"][0].size(), 1u);
+    EXPECT_TRUE(open["Audio"][0].is_array() && open["Audio"][0].empty());
+
+    const auto two = nlohmann::ordered_json::parse(
+        render(QStringLiteral("json"), {sampleEntry(), secondEntry()}, false).toStdString());
+    ASSERT_TRUE(two.is_array());
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1]["_FileName"], "/music/song.mp3");
+}
+
+TEST(TheJsonExport, escapesOnlyQuotesBackslashesAndControlCharacters)
+{
+    const ExportValue value = ExportValue::string(QString::fromUtf16(u"\"\\/\b\t\n\f\r\u001b\u0001 caf\u00e9 \u2013"));
+    EXPECT_EQ(JsonExportWriter::serialize(value),
+              QString::fromUtf16(u"\"\\\"\\\\/\\b\\t\\n\\f\\r\\u001b\\u0001 caf\u00e9 \u2013\"").toUtf8());
+}
+
+TEST(TheJsonExport, laysOutEmptyContainersScalarsAndNesting)
+{
+    const ExportValue value = ExportValue::object({
+        {QStringLiteral("empty list"), ExportValue::list()},
+        {QStringLiteral("empty object"), ExportValue::object()},
+        {QStringLiteral("list"), ExportValue::list({ExportValue::integer(-3), ExportValue::real(0.1),
+                                                     ExportValue::boolean(true), ExportValue(),
+                                                     ExportValue::list({ExportValue::boolean(false)})})},
+    });
+    EXPECT_EQ(*JsonExportWriter::serialize(value), QByteArray("{\n"
+                                                              "  \"empty list\": [\n"
+                                                              "  ],\n"
+                                                              "  \"empty object\": {\n"
+                                                              "  },\n"
+                                                              "  \"list\": [\n"
+                                                              "    -3,\n"
+                                                              "    0.10000000000000001,\n"
+                                                              "    true,\n"
+                                                              "    null,\n"
+                                                              "    [\n"
+                                                              "      false\n"
+                                                              "    ]\n"
+                                                              "  ]\n"
+                                                              "}"));
+    EXPECT_EQ(JsonExportWriter::serialize(ExportValue::list()), QByteArray("[\n]"));
+}
+
+TEST(TheJsonExport, failsBeyondOneHundredNestedContainers)
+{
+    const auto nested = [](int depth) {
+        ExportValue v = ExportValue::string(QStringLiteral("x"));
+        for (int i = 0; i < depth; ++i)
+            v = ExportValue::list({v});
+        return v;
+    };
+    EXPECT_TRUE(JsonExportWriter::serialize(nested(100)).has_value());
+    EXPECT_FALSE(JsonExportWriter::serialize(nested(101)).has_value());
+}
+
+TEST(ThePlistExport, isABinaryListThatKeepsTheDisplayOrder)
+{
+    const QByteArray bytes = render(QStringLiteral("plist"), {sampleEntry()}, false);
+    ASSERT_TRUE(bytes.startsWith("bplist00"));
+    const PlistNode root = readPlist(bytes);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(plist_get_node_type(root.get()), PLIST_DICT);
+    EXPECT_EQ(plistKeys(root.get()), (QStringList{"File", "Video", "Audio", "_FileName"}));
+    plist_t title = plist_array_get_item(plist_array_get_item(plist_dict_get_item(root.get(), "Video"), 0), 1);
+    EXPECT_EQ(plistKeys(title), (QStringList{"option", "name", "value"}));
+    EXPECT_EQ(plistString(plist_dict_get_item(title, "value")), QString::fromUtf8("Caf\u00e9 \u2013 <1> 10\u20ac"));
+    EXPECT_EQ(plistString(plist_dict_get_item(root.get(), "_FileName")), QStringLiteral("/films/clip & \"co\".mov"));
+
+    const PlistNode two = readPlist(render(QStringLiteral("plist"), {sampleEntry(), secondEntry()}, false));
+    ASSERT_TRUE(two);
+    ASSERT_EQ(plist_get_node_type(two.get()), PLIST_ARRAY);
+    EXPECT_EQ(plist_array_get_size(two.get()), 2u);
+}
+
+TEST(ThePlistExport, givesNoBytesForWhatAPropertyListCannotHold)
+{
+    EXPECT_FALSE(PlistExportWriter::serialize(ExportValue::list({ExportValue()})).has_value());
+    EXPECT_FALSE(PlistExportWriter::serialize(ExportValue::string(QString(QChar(0)))).has_value());
+}
+
+TEST(TheCsvExport, givesTheCellsACsvReaderReadsBack)
+{
+    const QByteArray one = render(QStringLiteral("csv"), {sampleEntry()}, false);
+    ASSERT_TRUE(one.startsWith("\xEF\xBB\xBF"));
+    const QList<QStringList> cells = readCsv(QString::fromUtf8(one.mid(3)));
+    const QList<QStringList> expected{
+        {"Parameter", "Value"},
+        {"File", ""},
+        {"Name", "clip & \"co\".mov"},
+        {"Kind", "QuickTime movie"},
+        {"Location", "/films"},
+        {"", ""},
+        {"Video #1", ""},
+        {"Format", "AVC"},
+        {"Title", QString::fromUtf8("Caf\u00e9 \u2013 <1> 10\u20ac")},
+        {"Comment", "line one\r\nline two"},
+        {"", ""},
+        {"Video #2", ""},
+        {"Format", "'=HEVC"},
+        {"", ""},
+        {"Audio", ""},
+        {"Encoder", "me\\laptop"},
+    };
+    EXPECT_EQ(cells, expected);
+}
+
+TEST(TheCsvExport, startsEachBlockOfSeveralFilesWithItsFullPathAndSeparatesBlocksByOneEmptyRow)
+{
+    const QByteArray two = render(QStringLiteral("csv"), {secondEntry(), secondEntry()}, false);
+    const QList<QStringList> cells = readCsv(QString::fromUtf8(two.mid(3)));
+    const QList<QStringList> block{{"/music/song.mp3", ""}, {"File", ""},  {"Name", "song.mp3"},
+                                   {"", ""},                {"Audio", ""}, {"Format", "MPEG Audio"}};
+    QList<QStringList> expected{{"Parameter", "Value"}};
+    expected += block;
+    expected.append({"", ""});
+    expected += block;
+    EXPECT_EQ(cells, expected);
+    EXPECT_TRUE(two.contains("\"MPEG Audio\"\n,\n\"/music/song.mp3\",\n"));
+}
+
+TEST(TheHtmlAndCsvExports, keepTheTitleOfAGroupWhoseChildrenAreAllLeftOut)
+{
+    const QString html = QString::fromUtf8(render(QStringLiteral("html"), {sampleEntry()}, true));
+    EXPECT_TRUE(html.contains(QStringLiteral("padding-top:10px;'>Audio</th></tr>\n</table>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("laptop")));
+    const QString csv = QString::fromUtf8(render(QStringLiteral("csv"), {sampleEntry()}, true));
+    EXPECT_TRUE(csv.endsWith(QStringLiteral("\n,\n\"Audio\",")));
+}
+
+TEST(TheMarkupExports, codeEntitiesAndLineBreaksSoThatValuesSurvive)
+{
+    const QString html = QString::fromUtf8(render(QStringLiteral("html"), {sampleEntry()}, false));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>line one<br />line two</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>Caf\u00e9 &ndash; &lt;1&gt; 10&euro;</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">films/clip &amp; &quot;co&quot;.mov</p>")));
+
+    const QByteArray xml = render(QStringLiteral("xml"), {sampleEntry(), secondEntry()}, false);
+    EXPECT_TRUE(xml.contains("name=\"Title\">Caf\xC3\xA9 &#x2013; &lt;1&gt; 10&#x20AC;</item>"));
+    QString error;
+    const QList<XmlItem> items = readXml(xml, &error);
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    ASSERT_EQ(items.size(), 10);
+    EXPECT_EQ(items[0].value, QStringLiteral("clip & \"co\".mov"));
+    EXPECT_EQ(items[4].value, QString::fromUtf8("Caf\u00e9 \u2013 <1> 10\u20ac"));
+    EXPECT_EQ(items[5].value, QStringLiteral("line one\nline two"));  // XML reads CR LF as LF
+    EXPECT_EQ(items[6].stream, QStringLiteral("Video"));
+    EXPECT_EQ(items[9].option, QStringLiteral("Format"));
+}
+
+TEST(TheExportWriters, giveAnEntryWithoutARecordItsPlaceInEveryFormat)
+{
+    const auto empty = std::make_shared<FinishedAnalysis>(QStringLiteral("/films/broken.mov"));
+    const ExportEntryList entries{{QStringLiteral("/films/broken.mov"), QStringLiteral("films/broken.mov"), empty},
+                                  {QStringLiteral("/films/gone.mov"), QStringLiteral("films/gone.mov"), nullptr}};
+    EXPECT_EQ(render(QStringLiteral("txt"), entries, false),
+              QByteArray("Generated by Veltrix v0.1.0 (42)\n\n\nfilms/broken.mov\n----------------\n\n\n\n"
+                         "films/gone.mov\n--------------\n"));
+    EXPECT_EQ(render(QStringLiteral("xml"), entries, false),
+              QByteArray("<file path=\"/films/broken.mov\">\n</file>\n<file path=\"/films/gone.mov\">\n</file>"));
+    EXPECT_EQ(render(QStringLiteral("json"), entries, false),
+              QByteArray("[\n  {\n    \"_FileName\": \"/films/broken.mov\"\n  },\n"
+                         "  {\n    \"_FileName\": \"/films/gone.mov\"\n  }\n]"));
+    EXPECT_TRUE(readPlist(render(QStringLiteral("plist"), entries, false)));
+    const QByteArray csv = render(QStringLiteral("csv"), entries, false);
+    EXPECT_EQ(csv, QByteArray("\xEF\xBB\xBF\"Parameter\",\"Value\"\n\"/films/broken.mov\",\n,\n\"/films/gone.mov\","));
+    EXPECT_TRUE(render(QStringLiteral("html"), entries, false)
+                    .contains("films/broken.mov</p>\n<table cellpadding=1 cellspacing=0>\n</table>\n<br>\n"));
+}
