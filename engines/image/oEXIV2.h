@@ -44,6 +44,8 @@ public:
     // ISO base media file whose major brand is not a still-image brand (those never reach the
     // library), a file the library does not recognise or fails on, or one it reports as
     // "image/generic", "video/…" or "audio/…" (left to the media engine).
+    // When data().mimeType is "image/heic", "image/heif" or "image/avif", the caller drops the
+    // object and reads the file again with initWithHeifFilePath.
     static std::unique_ptr<oEXIV2> initWithFilename(const QString& path);
     // The same from bytes, without the brand and MIME checks; filepath stays absent.
     static std::unique_ptr<oEXIV2> initWithMemData(const QByteArray& bytes);

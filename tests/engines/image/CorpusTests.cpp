@@ -28,6 +28,7 @@ TEST_F(TheCorpus, isReadWithoutACrashFileByFile)
     QStringList files = QDir(corpusPath("camera-and-media")).entryList(QDir::Files, QDir::Name);
     ASSERT_GT(files.size(), 100);
     int images = 0;
+    int unnamedTags = 0;
     for (const QString& name : files) {
         SCOPED_TRACE(qPrintable(name));
         const auto image = readLikeTheAnalysis(corpusPath("camera-and-media/" + name));
@@ -40,8 +41,19 @@ TEST_F(TheCorpus, isReadWithoutACrashFileByFile)
         EXPECT_TRUE(r.thumbCount);
         EXPECT_EQ(QSet<QString>(r.exif.keys.begin(), r.exif.keys.end()).size(), r.exif.entries.size());
         EXPECT_EQ(r.iptc.keys.size(), r.iptc.entries.size());
+        // Tags the library has no label for show their tag name instead.
+        for (const QString& key : r.exif.keys) {
+            const ExifEntry* entry = r.exif.find(key);
+            EXPECT_FALSE(entry->label.isEmpty() || entry->value.isEmpty() || entry->ifd.isEmpty()) << qPrintable(key);
+            const QString tag = key.section(QLatin1Char('.'), 2);
+            if (tag.startsWith(QLatin1String("0x"))) {
+                ++unnamedTags;
+                EXPECT_EQ(entry->label, tag) << qPrintable(key);
+            }
+        }
     }
     EXPECT_GT(images, 60);
+    EXPECT_GT(unnamedTags, 0);
 }
 
 TEST_F(TheCorpus, declinesItsVideoAndAudioContainers)
