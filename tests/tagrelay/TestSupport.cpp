@@ -153,6 +153,16 @@ void expectChildrenToEndWhenTheHolderIsKilled(const std::vector<std::string>& ar
 {
     // Orphans come to us, so we can see how they ended.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    // Whatever fails below, no process of the test may outlive it.
+    struct Cleanup {
+        ~Cleanup()
+        {
+            for (const auto& entry : childrenOfThisProcess()) {
+                kill(entry.pid, SIGKILL);
+                waitpid(entry.pid, nullptr, 0);
+            }
+        }
+    } cleanup;
     StderrCapture log;
 
     int output[2];
@@ -185,7 +195,10 @@ void expectChildrenToEndWhenTheHolderIsKilled(const std::vector<std::string>& ar
         if (entry.commandLine.find("wardlet") != std::string::npos)
             watchdog = entry.pid;
     ASSERT_GT(watchdog, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // wardlet notes its parent first
+    // Once wardlet sleeps between probes, it has noted its parent, whose death it must see.
+    const std::string sleeping = "/proc/" + std::to_string(watchdog) + "/wchan";
+    ASSERT_TRUE(
+        waitUntil([&] { return readFile(sleeping).find("nanosleep") != std::string::npos; }, std::chrono::seconds(5)));
 
     int status = 0;
     ASSERT_EQ(kill(holder, SIGKILL), 0);

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <climits>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +78,14 @@ bool waitForChild(pid_t pid, int& status, Clock::duration limit)
             return false;
         std::this_thread::sleep_for(milliseconds(2));
     }
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 struct WardletRun {
@@ -201,15 +211,13 @@ TEST(Wardlet, interruptsTheChildWithinAnIntervalWhenItsParentIsKilled)
     pid_t watchdog = -1;
     ASSERT_EQ(read(report.read, &watchdog, sizeof watchdog), static_cast<ssize_t>(sizeof watchdog));
 
-    // Give wardlet time to exec and note its parent before that parent dies.
-    const std::string exeLink = "/proc/" + std::to_string(watchdog) + "/exe";
-    char target[PATH_MAX] = {};
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (readlink(exeLink.c_str(), target, sizeof target - 1) <= 0 || std::string(target) != WARDLET_PATH) {
+    // Once wardlet sleeps between probes, it has noted its parent, whose death it must see.
+    const std::string sleeping = "/proc/" + std::to_string(watchdog) + "/wchan";
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (readFile(sleeping).find("nanosleep") == std::string::npos) {
         ASSERT_LT(Clock::now(), deadline);
         std::this_thread::sleep_for(milliseconds(2));
     }
-    std::this_thread::sleep_for(milliseconds(150));
 
     int status = 0;
     ASSERT_EQ(kill(parent, SIGKILL), 0);

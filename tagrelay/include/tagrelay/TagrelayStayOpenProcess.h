@@ -68,8 +68,10 @@ public:
     // written, when the child is not running or an argument holds a line feed or carriage
     // return (the child reads one argument per line); null when the write failed or exiftool
     // reported anything on standard error (the rest of that request's answer is read and
-    // dropped, so it never becomes the next request's answer). When the child dies during the
-    // request, the output collected so far is answered, sentinel-less.
+    // dropped, so it never becomes the next request's answer). The answer is taken only once
+    // both streams ended in their sentinel, so an error line arriving after the output still
+    // fails the request. When the child dies during the request, the output collected so far
+    // is answered, sentinel-less.
     TAGRELAY_EXPORT std::optional<Bytes> outputWithArguments(const std::vector<std::string>& arguments);
 
     // The same, decoded as UTF-8; null also when the output is not valid UTF-8.
