@@ -36,7 +36,7 @@ TEST(TheXmlEntityCoding, keepsOnlyTheFiveXmlEntitiesNamedAndReplacesWhatXmlCanno
         {u"<\"&'>", u"&lt;&quot;&amp;&apos;&gt;"},
         {u"10\u20ac \u2013 \u0152", u"10&#x20AC; &#x2013; &#x152;"},
         {u"tab\tline\ncr\r", u"tab\tline\ncr\r"},
-        {u"\ufffe\uffff", u"\ufffd\ufffd"},
+        {u"a\ufffe\uffff", u"a\ufffd\ufffd"},
         {u"pair \U0001F600 lone \xd800!", u"pair \U0001F600 lone \ufffd!"},
         {u"caf\u00e9", u"caf\u00e9"},
     };

@@ -259,7 +259,7 @@ TEST(TheCsvExport, startsEachBlockOfSeveralFilesWithItsFullPathAndSeparatesBlock
                                    {"", ""},                {"Audio", ""}, {"Format", "MPEG Audio"}};
     QList<QStringList> expected{{"Parameter", "Value"}};
     expected += block;
-    expected.append({"", ""});
+    expected.append(QStringList{"", ""});
     expected += block;
     EXPECT_EQ(cells, expected);
     EXPECT_TRUE(two.contains("\"MPEG Audio\"\n,\n\"/music/song.mp3\",\n"));

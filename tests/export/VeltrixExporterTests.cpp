@@ -30,14 +30,14 @@ public:
     }
 };
 
-struct Run {
+struct ExportRun {
     bool returned = false;
     QList<int> codes;
 };
 
-Run exportWith(VeltrixExporter& exporter)
+ExportRun exportWith(VeltrixExporter& exporter)
 {
-    Run run;
+    ExportRun run;
     run.returned = exporter.doExportWithCompletionHandler([&run](int code) { run.codes.append(code); });
     return run;
 }
@@ -61,7 +61,7 @@ TEST(TheExporter, asksForOneFileWithTheFilesOwnNameWhenThereIsOneEntryEvenInSepa
     exporter.setArrayWithData({entryNamed(QStringLiteral("/films/clip.v2.mov"))});
     exporter.setFormat(QStringLiteral("json"));
     exporter.setCompound(false);
-    const Run run = exportWith(exporter);
+    const ExportRun run = exportWith(exporter);
     EXPECT_TRUE(run.returned);
     EXPECT_EQ(chooser.asked, QStringList{QStringLiteral("file:clip.v2.json")});
     EXPECT_EQ(run.codes, QList<int>{VeltrixExporter::ExportFinished});
@@ -80,7 +80,7 @@ TEST(TheExporter, proposesTheCompoundNameAndReplacesTheFileTheUserChose)
     VeltrixExporter exporter(chooser);
     exporter.setVersionText(QStringLiteral("v9 (9)"));
     exporter.setArrayWithData({entryNamed(QStringLiteral("/a/one.mov")), entryNamed(QStringLiteral("/a/two.mov"))});
-    const Run run = exportWith(exporter);
+    const ExportRun run = exportWith(exporter);
     EXPECT_EQ(chooser.asked, QStringList{QStringLiteral("file:Veltrix Export.txt")});
     EXPECT_EQ(run.codes, QList<int>{VeltrixExporter::ExportFinished});
     EXPECT_EQ(readFile(*chooser.answer),
@@ -115,7 +115,7 @@ TEST(TheExporter, reportsCancelUnwrittenFilesAndUnknownFormatsByItsCodes)
         exporter.setArrayWithData({entryNamed(QStringLiteral("/a/one.mov")), entryNamed(QStringLiteral("/a/two.mov"))});
         exporter.setFormat(QString::fromLatin1(c.format));
         exporter.setCompound(c.compound);
-        const Run run = exportWith(exporter);
+        const ExportRun run = exportWith(exporter);
         EXPECT_EQ(run.returned, c.returned);
         EXPECT_EQ(run.codes, c.codes);
         EXPECT_EQ(chooser.asked, c.asked);
@@ -129,7 +129,7 @@ TEST(TheExporter, asksNothingAndNeverCompletesForAnEmptyList)
         ScriptedChooser chooser;
         VeltrixExporter exporter(chooser);
         exporter.setCompound(compound);
-        const Run run = exportWith(exporter);
+        const ExportRun run = exportWith(exporter);
         EXPECT_TRUE(run.returned);
         EXPECT_TRUE(run.codes.isEmpty());
         EXPECT_TRUE(chooser.asked.isEmpty());
@@ -153,7 +153,7 @@ TEST(TheExporter, writesSeparateFilesUnderUniqueNamesAndNeverReplacesOne)
     const ExportEntry second = entryNamed(QStringLiteral("/other/clip.mkv"));
     const ExportEntry third = entryNamed(QStringLiteral("/music/song"));
     exporter.setArrayWithData({first, second, third});
-    const Run run = exportWith(exporter);
+    const ExportRun run = exportWith(exporter);
     EXPECT_EQ(chooser.asked, QStringList{QStringLiteral("folder")});
     EXPECT_EQ(run.codes, QList<int>{VeltrixExporter::ExportFinished});
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("clip.json"))), QByteArray("keep me"));
@@ -175,7 +175,7 @@ TEST(TheExporter, skipsAnUnwritableSeparateFileAndWritesTheOthers)
     exporter.setFormat(QStringLiteral("xml"));
     exporter.setCompound(false);
     exporter.setArrayWithData({entryNamed(longName), entryNamed(QStringLiteral("/films/b.mov"))});
-    const Run run = exportWith(exporter);
+    const ExportRun run = exportWith(exporter);
     EXPECT_EQ(run.codes, QList<int>{VeltrixExporter::ExportFinished});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("b.xml")});
 }
