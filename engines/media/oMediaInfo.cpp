@@ -45,6 +45,17 @@ bool isRegularFile(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool openHandle(void* handle, const QString& path)
+{
+    // The library is C++ behind its C functions; an allocation failure while parsing a hostile
+    // file must not unwind through our callers.
+    try {
+        return MediaInfo_Open(handle, oMediaInfo::WCharString(path).c_str()) != 0;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace mediainfo_detail
 
 void oMediaInfo::HandleDeleter::operator()(void* handle) const
@@ -67,7 +78,7 @@ bool oMediaInfo::Open(const QString& path)
 {
     if (!MI || !isRegularFile(path))
         return false;
-    return MediaInfo_Open(MI.get(), WCharString(path).c_str()) != 0;
+    return openHandle(MI.get(), path);
 }
 
 QString oMediaInfo::Inform()

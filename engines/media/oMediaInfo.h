@@ -22,9 +22,10 @@
 // Threads: one instance serves one analysis of one file on one worker thread and is never shared.
 // Instances on different threads work at the same time. setupLibrary() writes process-wide state
 // (library options, the character-type locale) and runs once at start-up, after the Qt application
-// object exists (its constructor resets the locale) and before any worker or any other call. The report operations, dictionaryOfParameters() and the cover operations run on
-// the main thread; InformComplete() and InformTraceOnFile() briefly change process-wide report
-// options, so they must not run on two threads at once.
+// object exists (its constructor resets the locale) and before any worker or any other call. The
+// report operations, dictionaryOfParameters() and the cover operations run on the main thread;
+// InformComplete() and InformTraceOnFile() briefly change process-wide report options, so they
+// must not run on two threads at once. libVersion() and the name operations run on any thread.
 //
 // Failures: nothing throws. A handle the library cannot create is logged ("Failed to create MI
 // object") and leaves an instance whose Open() fails. Open() answers false for anything that is not

@@ -26,6 +26,9 @@ using Handle = std::unique_ptr<void, HandleRelease>;
 // A process-wide library option; the answer is copied at once, the library reuses its buffer.
 QString globalOption(const QString& option, const QString& value);
 
+// MediaInfo_Open with whatever the library throws answered as a failure.
+bool openHandle(void* handle, const QString& path);
+
 // Regular files only: the library would block forever on a FIFO and read devices without end.
 bool isRegularFile(const QString& path);
 

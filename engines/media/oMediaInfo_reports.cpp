@@ -10,7 +10,7 @@ std::optional<QString> oMediaInfo::InformOnFile(const QString& path)
     Handle handle(MediaInfo_New());
     if (!handle)
         return std::nullopt;
-    if (MediaInfo_Open(handle.get(), WCharString(path).c_str()) == 0)
+    if (!openHandle(handle.get(), path))
         return std::nullopt;
     QString report = stringFromWChar(MediaInfo_Inform(handle.get(), 0));
     MediaInfo_Close(handle.get());
