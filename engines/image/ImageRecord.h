@@ -17,8 +17,8 @@
 // One Exif tag. "ifd" is the library's IFD name ("IFD0", "Exif", "GPSInfo", "Iop", "IFD1",
 // "SubImage1", ...), or "Makernote" for every maker-note tag.
 struct ExifEntry {
-    QString value;  // the library's interpreted value, or "(Binary data, N bytes)"
-    QString label;  // display label; the tag name when the library has none
+    QString value; // the library's interpreted value, or "(Binary data, N bytes)"
+    QString label; // display label; the tag name when the library has none
     QString ifd;
     bool operator==(const ExifEntry&) const = default;
 };
@@ -40,8 +40,7 @@ struct XmpEntry {
 
 // Entries in the library's order, addressed by key. keys may hold a key twice when the library
 // reported it twice (Exif only); entries then holds the later one. Every key of keys has an entry.
-template <typename Entry>
-struct OrderedEntries {
+template <typename Entry> struct OrderedEntries {
     QStringList keys;
     QHash<QString, Entry> entries;
 
@@ -63,9 +62,9 @@ struct OrderedEntries {
 // Values derived from the Exif data for the summary and the map.
 struct EasyAccess {
     std::optional<QString> lensName;
-    std::optional<QString> GPS;            // e.g. "55°45'21"N 37°37'3"E"
-    std::optional<double> GPS_Latitude;    // signed decimal degrees, south negative
-    std::optional<double> GPS_Longitude;   // west negative
+    std::optional<QString> GPS;          // e.g. "55°45'21"N 37°37'3"E"
+    std::optional<double> GPS_Latitude;  // signed decimal degrees, south negative
+    std::optional<double> GPS_Longitude; // west negative
 
     bool isEmpty() const { return !lensName && !GPS && !GPS_Latitude && !GPS_Longitude; }
     bool operator==(const EasyAccess&) const = default;
@@ -73,21 +72,21 @@ struct EasyAccess {
 
 // An absent optional, or an empty entry list, is a key the record does not have.
 struct ImageRecord {
-    std::optional<QString> mimeType;                 // absent for files read by the HEIF reader
-    std::optional<QString> imageType;                // "JPEG", "NEF", "DNG", "HEIF", "AVIF", ...
-    std::optional<QString> imageWidth;               // decimal text
-    std::optional<QString> imageHeight;              // decimal text
-    std::optional<QString> imageOrientationDegrees;  // "0°", "180° CW", "270° CW", "90° CW"
-    OrderedEntries<ExifEntry> exif;                  // "exifKeys" / "exifData"
+    std::optional<QString> mimeType;                // absent for files read by the HEIF reader
+    std::optional<QString> imageType;               // "JPEG", "NEF", "DNG", "HEIF", "AVIF", ...
+    std::optional<QString> imageWidth;              // decimal text
+    std::optional<QString> imageHeight;             // decimal text
+    std::optional<QString> imageOrientationDegrees; // "0°", "180° CW", "270° CW", "90° CW"
+    OrderedEntries<ExifEntry> exif;                 // "exifKeys" / "exifData"
     EasyAccess easyAccess;
-    OrderedEntries<IptcEntry> iptc;                  // "iptcKeys" / "iptcData"
-    OrderedEntries<XmpEntry> xmp;                    // "xmpKeys" / "xmpData"
-    std::optional<QString> ICCProfileColorSpaceModel;  // "Gray", "RGB", "CMYK" or "LAB"
-    std::optional<QString> ICCProfileColorSpace;       // the profile's description
-    std::optional<QString> thumbCount;               // number of embedded previews, decimal text ("0" when
-                                                     // the preview step failed before counting)
-    std::optional<QStringList> previews;             // one description per preview
-    std::optional<QByteArray> thumb;                 // bytes of the chosen preview (never for HEIF)
-    std::optional<int> thumbHeight;                  // its pixel height
-    std::optional<QString> imageCount;               // HEIF only: top-level images, decimal text
+    OrderedEntries<IptcEntry> iptc;                   // "iptcKeys" / "iptcData"
+    OrderedEntries<XmpEntry> xmp;                     // "xmpKeys" / "xmpData"
+    std::optional<QString> ICCProfileColorSpaceModel; // "Gray", "RGB", "CMYK" or "LAB"
+    std::optional<QString> ICCProfileColorSpace;      // the profile's description
+    std::optional<QString> thumbCount;                // number of embedded previews, decimal text ("0" when
+                                                      // the preview step failed before counting)
+    std::optional<QStringList> previews;              // one description per preview
+    std::optional<QByteArray> thumb;                  // bytes of the chosen preview (never for HEIF)
+    std::optional<int> thumbHeight;                   // its pixel height
+    std::optional<QString> imageCount;                // HEIF only: top-level images, decimal text
 };

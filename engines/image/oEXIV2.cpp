@@ -89,8 +89,7 @@ struct Reader {
                     label = tag;
                 const std::optional<QString> value = utf8(datum.print(&exif));
                 const std::optional<QString> ifd = utf8(datum.ifdName());
-                if (!key || !tag || !value || value->isEmpty() || !label || label->isEmpty() || !ifd ||
-                    ifd->isEmpty())
+                if (!key || !tag || !value || value->isEmpty() || !label || label->isEmpty() || !ifd || ifd->isEmpty())
                     continue;
                 if (oEXIV2::skipExifTag(*tag, *ifd, *key))
                     continue;

@@ -96,11 +96,11 @@ public:
     // --- Metadata removal -------------------------------------------------------------------
 
     struct _oEXIV2Metadata {
-        bool exif = false;       // identifying and capture Exif data
-        bool makernote = false;  // maker notes, except in camera raw files
-        bool gps = false;        // position data in Exif and XMP
-        bool iptc = false;       // all IPTC data
-        bool xmp = false;        // all XMP data
+        bool exif = false;      // identifying and capture Exif data
+        bool makernote = false; // maker notes, except in camera raw files
+        bool gps = false;       // position data in Exif and XMP
+        bool iptc = false;      // all IPTC data
+        bool xmp = false;       // all XMP data
     };
     // Removes the chosen groups from the image in place. True when the file was processed
     // (also when nothing had to be removed); false when it is not an image this library reads

@@ -1,6 +1,6 @@
 // HEIF, HEIC and AVIF containers through libheif; the container brands; plain file access.
-#include "engines/image/oEXIV2Private.h"
 #include "engines/image/ImageRules.h"
+#include "engines/image/oEXIV2Private.h"
 
 #include "core/Log.h"
 

@@ -65,10 +65,10 @@ const QHash<QString, QString>& makernoteGroupNames()
 const QSet<QString>& skippedTagNames()
 {
     static const QSet<QString> names = {
-        QStringLiteral("ExifTag"),       QStringLiteral("PrintImageMatching"), QStringLiteral("MakerNote"),
-        QStringLiteral("StripOffsets"),  QStringLiteral("StripByteCounts"),    QStringLiteral("XMLPacket"),
-        QStringLiteral("InterColorProfile"), QStringLiteral("TileOffsets"),    QStringLiteral("TileByteCounts"),
-        QStringLiteral("JPEGTables"),    QStringLiteral("DNGPrivateData"),     QStringLiteral("GPSTag"),
+        QStringLiteral("ExifTag"),           QStringLiteral("PrintImageMatching"), QStringLiteral("MakerNote"),
+        QStringLiteral("StripOffsets"),      QStringLiteral("StripByteCounts"),    QStringLiteral("XMLPacket"),
+        QStringLiteral("InterColorProfile"), QStringLiteral("TileOffsets"),        QStringLiteral("TileByteCounts"),
+        QStringLiteral("JPEGTables"),        QStringLiteral("DNGPrivateData"),     QStringLiteral("GPSTag"),
         QStringLiteral("SubIFDs"),
     };
     return names;
@@ -98,16 +98,26 @@ oEXIV2::RawInfo oEXIV2::rawInfoForMimeType(const QString& mimeType, bool hasDngV
         bool raw;
     };
     static constexpr Row rows[] = {
-        {"image/jpeg", "JPEG", false},          {"image/x-exv", "EXV", false},
-        {"image/heif", "HEIF", false},          {"image/heic", "HEIF", false},
-        {"image/avif", "AVIF", false},          {"image/x-canon-cr2", "CR2", true},
-        {"image/x-canon-cr3", "CR3", true},     {"image/x-canon-crw", "CRW", true},
-        {"image/x-minolta-mrw", "MRW", true},   {"image/x-nikon-nef", "NEF", true},
-        {"image/x-pentax-pef", "PEF", true},    {"image/x-panasonic-rw2", "RW2", true},
-        {"image/x-samsung-srw", "SRW", true},   {"image/x-olympus-orf", "ORF", true},
-        {"image/png", "PNG", false},            {"image/pgf", "PGF", false},
-        {"image/x-fuji-raf", "RAF", true},      {"image/x-photoshop", "PSD", false},
-        {"application/postscript", "EPS", false}, {"application/rdf+xml", "XMP", false},
+        {"image/jpeg", "JPEG", false},
+        {"image/x-exv", "EXV", false},
+        {"image/heif", "HEIF", false},
+        {"image/heic", "HEIF", false},
+        {"image/avif", "AVIF", false},
+        {"image/x-canon-cr2", "CR2", true},
+        {"image/x-canon-cr3", "CR3", true},
+        {"image/x-canon-crw", "CRW", true},
+        {"image/x-minolta-mrw", "MRW", true},
+        {"image/x-nikon-nef", "NEF", true},
+        {"image/x-pentax-pef", "PEF", true},
+        {"image/x-panasonic-rw2", "RW2", true},
+        {"image/x-samsung-srw", "SRW", true},
+        {"image/x-olympus-orf", "ORF", true},
+        {"image/png", "PNG", false},
+        {"image/pgf", "PGF", false},
+        {"image/x-fuji-raf", "RAF", true},
+        {"image/x-photoshop", "PSD", false},
+        {"application/postscript", "EPS", false},
+        {"application/rdf+xml", "XMP", false},
         {"image/jp2", "JP2", false},
     };
     for (const Row& row : rows)

@@ -251,17 +251,17 @@ std::optional<QString> oEXIV2::outputOnFile(const QString& path)
                 lines.append(QStringLiteral("\n"));
             lines.append(QStringLiteral("IPTC\n================"));
             for (const Exiv2::Iptcdatum& datum : image->iptcData())
-                lines.append(QStringLiteral("%1 (%2) : %3").arg(text(datum.tagLabel()), text(datum.key()),
-                                                                text(datum.print())));
+                lines.append(
+                    QStringLiteral("%1 (%2) : %3").arg(text(datum.tagLabel()), text(datum.key()), text(datum.print())));
         }
         if (!image->xmpData().empty()) {
             if (!lines.isEmpty())
                 lines.append(QStringLiteral("\n"));
             lines.append(QStringLiteral("XMP\n================"));
             for (const Exiv2::Xmpdatum& datum : image->xmpData())
-                lines.append(QStringLiteral("%1: %2 (%3) : %4")
-                                 .arg(text(datum.groupName()), text(datum.tagLabel()), text(datum.key()),
-                                      text(datum.print())));
+                lines.append(
+                    QStringLiteral("%1: %2 (%3) : %4")
+                        .arg(text(datum.groupName()), text(datum.tagLabel()), text(datum.key()), text(datum.print())));
         }
         return lines.join(QLatin1Char('\n'));
     } catch (const Exiv2::AnyError& error) {

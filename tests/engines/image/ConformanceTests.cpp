@@ -56,7 +56,7 @@ QList<PeerEntry> peerEntries(const QString& program, const QString& path)
         if (match.hasMatch())
             entries.append({match.captured(1), match.captured(4)});
         else if (!entries.isEmpty() && !text.isEmpty())
-            entries.last().value += QLatin1Char('\n') + text;  // a value that spans lines
+            entries.last().value += QLatin1Char('\n') + text; // a value that spans lines
     }
     return entries;
 }
@@ -79,10 +79,10 @@ QSet<QString> labelledXmpKeys(const QString& program, const QString& path)
 // maker-note group.
 QString ifdOfGroup(const QString& group)
 {
-    static const QHash<QString, QString> standard = {{"Image", "IFD0"},     {"Photo", "Exif"}, {"GPSInfo", "GPSInfo"},
-                                                     {"Iop", "Iop"},        {"Thumbnail", "IFD1"},
-                                                     {"Image2", "IFD2"},    {"Image3", "IFD3"},
-                                                     {"PanasonicRaw", "PanaRaw"}, {"MpfInfo", "MpfInfo"}};
+    static const QHash<QString, QString> standard = {
+        {"Image", "IFD0"},  {"Photo", "Exif"},           {"GPSInfo", "GPSInfo"},
+        {"Iop", "Iop"},     {"Thumbnail", "IFD1"},       {"Image2", "IFD2"},
+        {"Image3", "IFD3"}, {"PanasonicRaw", "PanaRaw"}, {"MpfInfo", "MpfInfo"}};
     if (standard.contains(group))
         return standard.value(group);
     if (group.startsWith(QLatin1String("SubImage")) || group.startsWith(QLatin1String("SubThumb")))
@@ -109,7 +109,7 @@ TEST_F(ThePeerProgram, printsNothingTheRecordLacksOrShowsOtherwise)
             if (entry.key.startsWith(QLatin1String("Iptc.")))
                 iptcValues[entry.key].append(entry.value.trimmed());
             else if (entry.key.startsWith(QLatin1String("Exif.")))
-                exifValues[entry.key] = entry.value;  // a repeated key: the later entry counts
+                exifValues[entry.key] = entry.value; // a repeated key: the later entry counts
         }
         for (const PeerEntry& entry : entries) {
             const QString family = entry.key.section(QLatin1Char('.'), 0, 0);

@@ -111,9 +111,9 @@ TEST_F(TheCorpus, givesRawFilesTheirFormatAndMainImageSize)
         const char* group;
     };
     const Case cases[] = {
-        {"CanonRaw.cr2", "CR2", "1536", "1024", "Image"},      {"Nikon.nef", "NEF", "3040", "2014", "SubImage2"},
-        {"Panasonic.rw2", "RW2", "3724", "2754", "Image"},     {"DNG.dng", "DNG", "3516", "2328", "SubImage1"},
-        {"FujiFilm.raf", "RAF", "1440", "960", nullptr},        {"Minolta.mrw", "MRW", "3264", "2448", "Image"},
+        {"CanonRaw.cr2", "CR2", "1536", "1024", "Image"},  {"Nikon.nef", "NEF", "3040", "2014", "SubImage2"},
+        {"Panasonic.rw2", "RW2", "3724", "2754", "Image"}, {"DNG.dng", "DNG", "3516", "2328", "SubImage1"},
+        {"FujiFilm.raf", "RAF", "1440", "960", nullptr},   {"Minolta.mrw", "MRW", "3264", "2448", "Image"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

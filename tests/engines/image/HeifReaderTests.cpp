@@ -55,7 +55,9 @@ TEST_F(TheHeifReader, answersNullForShortOrUnreadableFiles)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString tiny = dir.filePath("tiny.heic");
-    ASSERT_TRUE(writeBytes(tiny, QByteArray("\0\0\0\x18" "fty", 7)));
+    ASSERT_TRUE(writeBytes(tiny, QByteArray("\0\0\0\x18"
+                                            "fty",
+                                            7)));
     EXPECT_FALSE(oEXIV2::compatibleBrandsInFile(tiny));
     EXPECT_FALSE(oEXIV2::imageFormatInFile(tiny));
     EXPECT_FALSE(oEXIV2::compatibleBrandsInFile(dir.filePath("missing.heic")));

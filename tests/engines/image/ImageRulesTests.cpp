@@ -10,8 +10,8 @@ using namespace ImageRules;
 
 TEST(TheOrientationRule, givesDegreesForTheFourRotationsOnly)
 {
-    const std::pair<long, const char*> cases[] = {{1, "0°"}, {3, "180° CW"}, {6, "270° CW"}, {8, "90° CW"},
-                                                  {2, nullptr}, {4, nullptr}, {5, nullptr}, {7, nullptr},
+    const std::pair<long, const char*> cases[] = {{1, "0°"},    {3, "180° CW"}, {6, "270° CW"}, {8, "90° CW"},
+                                                  {2, nullptr}, {4, nullptr},   {5, nullptr},   {7, nullptr},
                                                   {0, nullptr}, {9, nullptr}};
     for (const auto& [orientation, degrees] : cases) {
         const std::optional<QString> result = orientationDegrees(orientation);

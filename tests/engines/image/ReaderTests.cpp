@@ -171,11 +171,16 @@ TEST_F(TheImageEngine, letsOnlyStillImageBrandsOfIsoBaseMediaFilesThrough)
                                                   {"heic", true},  {"avif", true},  {"crx ", true},  {"mif1", true}};
     for (const auto& [brand, passes] : cases) {
         const QString path = dir.filePath(QStringLiteral("brand.bin"));
-        ASSERT_TRUE(writeBytes(path, QByteArray("\0\0\0\x18" "ftyp", 8) + brand + QByteArray(12, '\0')));
+        ASSERT_TRUE(writeBytes(path, QByteArray("\0\0\0\x18"
+                                                "ftyp",
+                                                8) +
+                                         brand + QByteArray(12, '\0')));
         EXPECT_EQ(oEXIV2::passesContainerBrandCheck(path), passes) << brand;
     }
     const QString shortFile = dir.filePath(QStringLiteral("short.bin"));
-    ASSERT_TRUE(writeBytes(shortFile, QByteArray("\0\0\0\x18" "ftypqt", 10)));
+    ASSERT_TRUE(writeBytes(shortFile, QByteArray("\0\0\0\x18"
+                                                 "ftypqt",
+                                                 10)));
     EXPECT_TRUE(oEXIV2::passesContainerBrandCheck(shortFile));
     EXPECT_TRUE(oEXIV2::passesContainerBrandCheck(imageFixture("camera.jpg")));
 }

@@ -49,22 +49,27 @@ struct RemovalCase {
 TEST_F(MetadataRemoval, removesExactlyTheChosenGroups)
 {
     const RemovalCase cases[] = {
-        {"exif", {true, false, false, false, false},
+        {"exif",
+         {true, false, false, false, false},
          {"Exif.Image.Make", "Exif.Image.Model", "Exif.Image.Artist", "Exif.Image.Copyright", "Exif.Photo.FNumber",
           "Exif.Photo.DateTimeOriginal", "Exif.Photo.ExposureTime"},
          {"Exif.Image.Orientation", "Exif.GPSInfo.GPSLatitude", "Exif.Thumbnail.Compression",
           "Iptc.Application2.Keywords", "Xmp.dc.creator", "Xmp.exif.GPSLatitude"}},
-        {"gps", {false, false, true, false, false},
+        {"gps",
+         {false, false, true, false, false},
          {"Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", "Exif.GPSInfo.GPSLongitude",
           "Xmp.exif.GPSLatitude", "Xmp.exif.GPSLongitude"},
          {"Exif.GPSInfo.GPSVersionID", "Exif.Image.Make", "Xmp.dc.creator", "Xmp.crs.Exposure2012"}},
-        {"gps and xmp", {false, false, true, false, true},
+        {"gps and xmp",
+         {false, false, true, false, true},
          {"Exif.GPSInfo.GPSLatitude", "Xmp.exif.GPSLatitude", "Xmp.dc.creator", "Xmp.GPano.ProjectionType"},
          {"Exif.GPSInfo.GPSVersionID", "Iptc.Application2.Keywords", "Exif.Photo.FNumber"}},
-        {"iptc", {false, false, false, true, false},
+        {"iptc",
+         {false, false, false, true, false},
          {"Iptc.Application2.Keywords"},
          {"Exif.Image.Make", "Xmp.dc.creator"}},
-        {"makernote on a jpeg without one", {false, true, false, false, false},
+        {"makernote on a jpeg without one",
+         {false, true, false, false, false},
          {},
          {"Exif.Image.Make", "Exif.Photo.FNumber", "Iptc.Application2.Keywords", "Xmp.dc.creator"}},
     };
@@ -146,7 +151,7 @@ TEST_F(MetadataRemoval, leavesTheFileByteForByteWhenTheDiskFillsUp)
     const QByteArray before = fileBytes(path);
     // A file size limit below the file's size stands in for a full disk.
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
     small.rlim_cur = rlim_t(before.size() / 2);

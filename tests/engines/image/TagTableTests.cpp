@@ -29,9 +29,9 @@ TEST(TheExifFilter, skipsBookkeepingTagsInEveryIfdButKeepsMakerNoteTags)
         {"stripoffsets", "IFD0", "Exif.Image.stripoffsets", false},
     };
     for (const SkipCase& c : cases)
-        EXPECT_EQ(oEXIV2::skipExifTag(QString::fromLatin1(c.tag), QString::fromLatin1(c.ifd),
-                                      QString::fromLatin1(c.key)),
-                  c.skipped)
+        EXPECT_EQ(
+            oEXIV2::skipExifTag(QString::fromLatin1(c.tag), QString::fromLatin1(c.ifd), QString::fromLatin1(c.key)),
+            c.skipped)
             << c.key;
 }
 
@@ -45,18 +45,30 @@ struct FormatCase {
 TEST(TheFormatTable, namesEveryKnownMimeTypeAndFlagsTheRawOnes)
 {
     const FormatCase cases[] = {
-        {"image/jpeg", false, "JPEG", false},         {"image/x-exv", false, "EXV", false},
-        {"image/heif", false, "HEIF", false},         {"image/heic", false, "HEIF", false},
-        {"image/avif", false, "AVIF", false},         {"image/x-canon-cr2", false, "CR2", true},
-        {"image/x-canon-cr3", false, "CR3", true},    {"image/x-canon-crw", false, "CRW", true},
-        {"image/x-minolta-mrw", false, "MRW", true},  {"image/x-nikon-nef", false, "NEF", true},
-        {"image/x-pentax-pef", false, "PEF", true},   {"image/x-panasonic-rw2", false, "RW2", true},
-        {"image/x-samsung-srw", false, "SRW", true},  {"image/x-olympus-orf", false, "ORF", true},
-        {"image/png", false, "PNG", false},           {"image/pgf", false, "PGF", false},
-        {"image/x-fuji-raf", false, "RAF", true},     {"image/x-photoshop", false, "PSD", false},
-        {"application/postscript", false, "EPS", false}, {"application/rdf+xml", false, "XMP", false},
-        {"image/jp2", false, "JP2", false},           {"image/tiff", true, "DNG", true},
-        {"image/tiff", false, "TIFF", false},         {"image/jpeg", true, "JPEG", false},
+        {"image/jpeg", false, "JPEG", false},
+        {"image/x-exv", false, "EXV", false},
+        {"image/heif", false, "HEIF", false},
+        {"image/heic", false, "HEIF", false},
+        {"image/avif", false, "AVIF", false},
+        {"image/x-canon-cr2", false, "CR2", true},
+        {"image/x-canon-cr3", false, "CR3", true},
+        {"image/x-canon-crw", false, "CRW", true},
+        {"image/x-minolta-mrw", false, "MRW", true},
+        {"image/x-nikon-nef", false, "NEF", true},
+        {"image/x-pentax-pef", false, "PEF", true},
+        {"image/x-panasonic-rw2", false, "RW2", true},
+        {"image/x-samsung-srw", false, "SRW", true},
+        {"image/x-olympus-orf", false, "ORF", true},
+        {"image/png", false, "PNG", false},
+        {"image/pgf", false, "PGF", false},
+        {"image/x-fuji-raf", false, "RAF", true},
+        {"image/x-photoshop", false, "PSD", false},
+        {"application/postscript", false, "EPS", false},
+        {"application/rdf+xml", false, "XMP", false},
+        {"image/jp2", false, "JP2", false},
+        {"image/tiff", true, "DNG", true},
+        {"image/tiff", false, "TIFF", false},
+        {"image/jpeg", true, "JPEG", false},
         {"image/x-sony-arw", false, "image/x-sony-arw", false},
         {"IMAGE/JPEG", false, "IMAGE/JPEG", false},
     };
@@ -70,10 +82,12 @@ TEST(TheFormatTable, namesEveryKnownMimeTypeAndFlagsTheRawOnes)
 TEST(TheMakerNoteGroupNames, mapSharedTitlesAndLeaveUnknownGroupsAsTheyAre)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"CanonCs", "Camera Settings"}, {"Sony1MltCsA100", "Camera Settings"}, {"Nikon2", "Nikon Tags"},
-        {"NikonAFT", "AF Fine Tune"},   {"CanonFi", "File Info"},             {"NikonSi02xx", "Shot Info"},
-        {"OlympusFe1", "FE"},           {"PentaxDng", "Pentax Tags"},         {"Sigma", "Sigma/Foveon Tags"},
-        {"SonyMinolta", "Sony Minolta Tags"}, {"Casio2", "Casio2"},            {"canoncs", "canoncs"},
+        {"CanonCs", "Camera Settings"}, {"Sony1MltCsA100", "Camera Settings"},
+        {"Nikon2", "Nikon Tags"},       {"NikonAFT", "AF Fine Tune"},
+        {"CanonFi", "File Info"},       {"NikonSi02xx", "Shot Info"},
+        {"OlympusFe1", "FE"},           {"PentaxDng", "Pentax Tags"},
+        {"Sigma", "Sigma/Foveon Tags"}, {"SonyMinolta", "Sony Minolta Tags"},
+        {"Casio2", "Casio2"},           {"canoncs", "canoncs"},
         {"MakerNote", "MakerNote"},
     };
     for (const auto& [group, title] : cases)
