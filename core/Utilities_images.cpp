@@ -118,3 +118,28 @@ QImage Utilities::thumbnailedImageFromData(const QByteArray& bytes, int maxPixel
     buffer.open(QIODevice::ReadOnly);
     return thumbnailFromDevice(&buffer, maxPixels);
 }
+
+QByteArray Utilities::encodedPicture(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (image.hasAlphaChannel())
+        image.save(&buffer, "PNG");
+    else
+        image.save(&buffer, "JPG", 90);
+    return buffer.data();
+}
+
+QByteArray Utilities::boundedPictureData(const QByteArray& bytes, int maxPixels)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&buffer).size();
+    if (size.isValid() && std::max(size.width(), size.height()) <= maxPixels)
+        return bytes;
+    const QImage scaled = thumbnailedImageFromData(bytes, maxPixels);
+    return scaled.isNull() ? bytes : encodedPicture(scaled);
+}

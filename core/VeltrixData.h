@@ -14,6 +14,7 @@
 class TagrelayStayOpenProcess;
 class oMediaInfo;
 class oEXIV2;
+class ExifToolImageInfo;
 
 // One parameter of an export record. name and value are absent when the stream lacks the key.
 struct ExportItem {
@@ -94,8 +95,18 @@ public:
     QList<SourceItem> prepareFileStream(const GeneralInfo& general) const;
     std::shared_ptr<FlatInfo> prepareFileInfo() const;
 
+    // The entry points of one analysis: a new object for the path with the options applied and
+    // the engine choice run; null when the chosen engine cannot read the file. The bridge is the
+    // calling worker's (may be null); the object only references it during the call.
+    static std::shared_ptr<VeltrixData> dataAboutFileWithOptions(const QString& path,
+                                                                 const std::optional<QVariantMap>& options);
+    static std::shared_ptr<VeltrixData> dataAboutFileWithOptionsAndExifTool(const QString& path,
+                                                                             const std::optional<QVariantMap>& options,
+                                                                             TagrelayStayOpenProcess* bridge);
+
     // The engine choice: the image engine (HEIF, HEIC and AVIF through its HEIF reader) when it
-    // takes the file as an image, otherwise the media engine. False when the chosen engine
+    // takes the file as an image, otherwise ExifTool through the bridge when the options choose
+    // it, otherwise the media engine. False when the chosen engine
     // cannot read the file (logged).
     bool doProcessWithImages();
 
@@ -125,6 +136,18 @@ public:
     static QString _imageSizeMP(const QString& width, const QString& height);
     static bool _splitIfdItems(const QList<SourceItem>& items, const QString& section, ExtTreeItemList& nodes,
                                StreamDict& data, QStringList& exportKeys);
+
+    // Tag-tool path, on the worker thread that owns the bridge: the summary (also sets the
+    // duration from ExifTool's numeric Duration) and the groups, "File" first, one per group.
+    GeneralInfo prepareExiftoolGeneral(const ExifToolImageInfo& info);
+    ResultRecord prepareExiftoolData(const ExifToolImageInfo& info, const GeneralInfo& general) const;
+
+    // System-image path, on the image decoder alone (no caller yet): the first image's
+    // properties as flat items keyed "Group.Property", its summary, and a tree stored as
+    // treeData. imageioInfoFromFile answers null when the decoder cannot open the file.
+    static std::shared_ptr<FlatInfo> imageioInfoFromFile(const QString& path);
+    GeneralInfo prepareImageioGeneral(const FlatInfo& info) const;
+    ResultRecord prepareImageioExtended(const FlatInfo& info, const FlatInfo& fileInfo, const GeneralInfo& general);
 
     // Readers of the finished result; all answer absent, false or "" without a record.
     const GeneralInfo* generalInfo() const { return m_dict ? &m_dict->general : nullptr; }

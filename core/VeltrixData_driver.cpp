@@ -3,6 +3,9 @@
 #include "core/Log.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
+#include "engines/tagtool/ExifToolImageInfo.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -13,6 +16,24 @@ bool isHeifMimeType(const std::optional<QString>& mime)
 }
 
 }  // namespace
+
+std::shared_ptr<VeltrixData> VeltrixData::dataAboutFileWithOptions(const QString& path,
+                                                                   const std::optional<QVariantMap>& options)
+{
+    return dataAboutFileWithOptionsAndExifTool(path, options, nullptr);
+}
+
+std::shared_ptr<VeltrixData> VeltrixData::dataAboutFileWithOptionsAndExifTool(const QString& path,
+                                                                               const std::optional<QVariantMap>& options,
+                                                                               TagrelayStayOpenProcess* bridge)
+{
+    auto data = std::make_shared<VeltrixData>(path);
+    data->setInitOptions(options);
+    data->setExiftool(bridge);
+    if (!data->doProcessWithImages())
+        return nullptr;
+    return data;
+}
 
 bool VeltrixData::doProcessWithImages()
 {
@@ -30,7 +51,17 @@ bool VeltrixData::doProcessWithImages()
     }
     image.reset();
 
-    if (!m_isImage) {
+    if (!m_isImage && m_useExiftoolForVideo) {
+        // An absolute path: a relative one starting with "-" would reach ExifTool as an option.
+        const std::unique_ptr<ExifToolImageInfo> reading =
+            ExifToolImageInfo::initWithFilename(QFileInfo(m_filename).absoluteFilePath(), m_exiftool);
+        if (!reading) {
+            VLOG("Failed to parse with exiftool: %s", qUtf8Printable(m_filename));
+            return false;
+        }
+        general = prepareExiftoolGeneral(*reading);
+        parts = prepareExiftoolData(*reading, *general);
+    } else if (!m_isImage) {
         oMediaInfo mi;
         if (!mi.Open(m_filename)) {
             VLOG("Failed to parse with MI: %s", qUtf8Printable(m_filename));

@@ -119,14 +119,15 @@ GeneralInfo VeltrixData::prepareExiv2General(const oEXIV2& image) const
         g.imageSizeMP = _imageSizeMP(*r.imageWidth, *r.imageHeight);
     }
 
+    // Downscaled pictures are kept encoded: thousands of results stay in memory with the list.
     if (r.thumb && r.thumbHeight.value_or(0) >= kCoverPixels + 1) {
         const QImage scaled = Utilities::thumbnailedImageFromData(*r.thumb, kCoverPixels);
         if (!scaled.isNull())
-            g.coverData = scaled;
+            g.coverData = Utilities::encodedPicture(scaled);
     } else if (m_useSlowThumbProcessing) {
         const QImage scaled = Utilities::thumbnailedImageFromURL(path, kCoverPixels);
         if (!scaled.isNull())
-            g.coverData = scaled;
+            g.coverData = Utilities::encodedPicture(scaled);
     }
     if (!g.hasCoverData() && r.thumb)
         g.coverData = *r.thumb;

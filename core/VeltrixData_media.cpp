@@ -9,6 +9,9 @@ namespace {
 
 using Kind = oMediaInfo::StreamKind;
 
+// Longest side of a cover kept in a result; the extraction command reads the original again.
+constexpr int kCoverPixels = 512;
+
 // The parts joined by ", ", then " - " and the title in the title face when there is one.
 StyledText lineWithTitle(const QStringList& parts, const QString& title)
 {
@@ -151,8 +154,9 @@ GeneralInfo VeltrixData::prepareMediainfoGeneral(oMediaInfo& mi)
     if (!cover.isEmpty()) {
         const QString first = cover.section(QStringLiteral(" / "), 0, 0);
         const auto decoded = QByteArray::fromBase64Encoding(first.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        // A finished result lives as long as its list: keep album art small, not at print size.
         if (decoded && !decoded.decoded.isEmpty())
-            g.coverData = decoded.decoded;
+            g.coverData = Utilities::boundedPictureData(decoded.decoded, kCoverPixels);
     }
 
     _dataFillGeneralStreamsFrom(mi, g);

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libmediainfo-dev libexiv2-dev libheif-dev libimage-exiftool-perl
   liblcms2-dev libssl-dev libplist-dev nlohmann-json3-dev libglib2.0-dev
-  libgtest-dev libgmock-dev libbenchmark-dev mediainfo
+  libgtest-dev libgmock-dev libbenchmark-dev mediainfo exiv2
   xvfb xauth
 )
 

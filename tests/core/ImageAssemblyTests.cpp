@@ -128,10 +128,9 @@ TEST_F(ImageAssembly, takesTheSmallPreviewAsCoverUnlessAskedToDecode)
     EXPECT_EQ(QImage::fromData(std::get<QByteArray>(quick->generalInfo()->coverData)).height(), 160);
 
     const auto slow = analyse("camera.jpg", {{QStringLiteral("useSlowThumbProcessing"), true}});
-    ASSERT_TRUE(std::holds_alternative<QImage>(slow->generalInfo()->coverData));
-    EXPECT_LE(std::max(std::get<QImage>(slow->generalInfo()->coverData).width(),
-                       std::get<QImage>(slow->generalInfo()->coverData).height()),
-              256);
+    ASSERT_TRUE(std::holds_alternative<QByteArray>(slow->generalInfo()->coverData));
+    const QImage decoded = QImage::fromData(std::get<QByteArray>(slow->generalInfo()->coverData));
+    EXPECT_EQ(std::max(decoded.width(), decoded.height()), 256) << "the file itself, downscaled";
     EXPECT_FALSE(quick->hasCover()) << "images show previews, not covers";
 }
 

@@ -70,3 +70,22 @@ TEST(Thumbnails, areNullForWhatIsNoPicture)
     EXPECT_TRUE(Utilities::thumbnailedImageFromURL(QStringLiteral("/nonexistent/x.jpg"), 64).isNull());
     EXPECT_TRUE(Utilities::thumbnailedImageFromData(jpegWithOrientation6(), 0).isNull());
 }
+
+TEST(KeptPictures, areBoundedAndEncoded)
+{
+    QImage big(1000, 500, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    big.save(&buffer, "PNG");
+    const QByteArray bounded = Utilities::boundedPictureData(buffer.data(), 512);
+    EXPECT_EQ(QImage::fromData(bounded).size(), QSize(512, 256));
+
+    const QByteArray small = jpegWithOrientation6();
+    EXPECT_EQ(Utilities::boundedPictureData(small, 512), small) << "small enough: kept as it is";
+    EXPECT_EQ(Utilities::boundedPictureData("garbage", 512), QByteArray("garbage"));
+
+    QImage clear(8, 8, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    EXPECT_TRUE(QImage::fromData(Utilities::encodedPicture(clear)).hasAlphaChannel()) << "transparency survives";
+}

@@ -1,0 +1,70 @@
+#include "core/VeltrixData.h"
+
+#include "engines/tagtool/ExifToolImageInfo.h"
+
+#include <cmath>
+
+namespace {
+
+// ExifTool names its tags with all their group families ("File.File.Other..FileType"), so the
+// file type is the FileType tag of the file's own group wherever its key puts the families.
+const ExifToolEntry* fileType(const ExifToolData& d)
+{
+    if (const ExifToolEntry* exact = d.find(QStringLiteral("File.FileType")))
+        return exact;
+    for (const QString& key : d.exifKeys) {
+        const ExifToolEntry* entry = d.find(key);
+        if (entry && key.startsWith(QLatin1String("File.")) && key.endsWith(QLatin1String(".FileType")))
+            return entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GeneralInfo VeltrixData::prepareExiftoolGeneral(const ExifToolImageInfo& info)
+{
+    const ExifToolData& d = info.data();
+    GeneralInfo g;
+    getFileInfo(g);
+    g.imageSize = QString();
+    g.bitrate = QString();
+    const ExifToolEntry* type = fileType(d);
+    g.format = type ? type->value : QString();
+    const ExifToolEntry* duration = d.find(QStringLiteral("Duration"));
+    g.duration = duration ? duration->value : QString();
+    if (duration)
+        m_duration = static_cast<int64_t>(std::trunc(duration->numValue.value_or(0.0) * 1000.0));
+    return g;
+}
+
+ResultRecord VeltrixData::prepareExiftoolData(const ExifToolImageInfo& info, const GeneralInfo& general) const
+{
+    const ExifToolData& d = info.data();
+    const QString file = QStringLiteral("File");
+    QStringList order{file};
+    QHash<QString, QList<SourceItem>> groups;
+    groups[file] = prepareFileStream(general);
+    for (const QString& key : d.exifKeys) {
+        const ExifToolEntry* entry = d.find(key);
+        if (!entry)
+            continue;
+        if (!groups.contains(entry->ifd))
+            order.append(entry->ifd);
+        groups[entry->ifd].append({key, entry->label, entry->value});
+    }
+
+    ResultRecord record;
+    for (const QString& group : order) {
+        ExtTreeItemList nodes;
+        StreamDict data;
+        QStringList exportKeys;
+        _splitIfdItems(groups.value(group), group, nodes, data, exportKeys);
+        if (nodes.isEmpty())
+            continue;
+        record.extended.append(ExtTreeItem::groupTreeWithKey(group, group, nodes, 0));
+        record.data.insert(group, {data});
+        record.exportOptions.insert(group, {exportKeys});
+    }
+    return record;
+}
