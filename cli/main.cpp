@@ -3,6 +3,9 @@
 #include "core/VeltrixData.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
+#include "engines/tagtool/ExifToolUtilities.h"
+
+#include <tagrelay/TagrelayStayOpenProcess.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +36,11 @@ void writeOut(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
+
+QString block(const QString& name, const QString& text)
+{
+    return QStringLiteral("%1\n%2\n%3").arg(name, QString(name.size(), QLatin1Char('-')), text);
 }
 
 // One line of progress, rewritten in place, only for a person watching a terminal.
@@ -58,6 +67,57 @@ private:
     qsizetype m_total;
 };
 
+using Dump = std::function<std::optional<QString>(const QString& path)>;
+
+const QMap<QString, Dump>& dumps()
+{
+    static const QMap<QString, Dump> table = {
+        {QStringLiteral("mediainfo"), &oMediaInfo::InformOnFile},
+        {QStringLiteral("mediainfo-complete"), &oMediaInfo::InformCompleteOnFile},
+        {QStringLiteral("mediainfo-trace"), &oMediaInfo::InformTraceOnFile},
+        {QStringLiteral("exiv2"), &oEXIV2::outputOnFile},
+        {QStringLiteral("exiv2-structure"), &oEXIV2::structureOfFile},
+        {QStringLiteral("xmp"), &oEXIV2::rawXmpOfFile},
+        {QStringLiteral("exiftool"), &ExifToolUtilities::exiftoolOutputForFile},
+    };
+    return table;
+}
+
+std::optional<oEXIV2::_oEXIV2Metadata> removalGroups(const QString& text)
+{
+    oEXIV2::_oEXIV2Metadata groups;
+    for (const QString& word : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString w = word.trimmed().toLower();
+        if (w == QLatin1String("exif"))
+            groups.exif = true;
+        else if (w == QLatin1String("makernote"))
+            groups.makernote = true;
+        else if (w == QLatin1String("gps"))
+            groups.gps = true;
+        else if (w == QLatin1String("iptc"))
+            groups.iptc = true;
+        else if (w == QLatin1String("xmp"))
+            groups.xmp = true;
+        else
+            return std::nullopt;
+    }
+    if (!(groups.exif || groups.makernote || groups.gps || groups.iptc || groups.xmp))
+        return std::nullopt;
+    return groups;
+}
+
+// The format names the media engine and ExifTool give Matroska files.
+bool isMatroska(const std::optional<QString>& format)
+{
+    return format == QLatin1String("Matroska") || format == QLatin1String("MKV") || format == QLatin1String("WebM") ||
+           format == QLatin1String("MKA");
+}
+
+bool ensureFolder(const QString& path)
+{
+    return QDir().mkpath(path);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -76,17 +136,32 @@ int main(int argc, char* argv[])
     const QCommandLineOption noPrivate(QStringLiteral("no-private"),
                                        QStringLiteral("Leave out the private file information."));
     const QCommandLineOption hashes(QStringLiteral("hashes"), QStringLiteral("Compute MD5 and SHA-1 digests."));
+    const QCommandLineOption engine(QStringLiteral("engine"),
+                                    QStringLiteral("mediainfo (default) or exiftool, for files that are not images."),
+                                    QStringLiteral("E"), QStringLiteral("mediainfo"));
     const QCommandLineOption base2(QStringLiteral("base2"), QStringLiteral("Sizes in KiB, MiB, GiB."));
     const QCommandLineOption noXattrs(QStringLiteral("no-xattrs"), QStringLiteral("Skip extended attributes."));
     const QCommandLineOption extractCovers(QStringLiteral("extract-covers"),
-                                           QStringLiteral("Write the covers of each file into DIR."),
+                                           QStringLiteral("Write the covers of each media file into DIR."),
                                            QStringLiteral("DIR"));
+    const QCommandLineOption extractPreviews(QStringLiteral("extract-previews"),
+                                             QStringLiteral("Write the embedded previews of each image into DIR."),
+                                             QStringLiteral("DIR"));
+    const QCommandLineOption extractAttachments(QStringLiteral("extract-attachments"),
+                                                QStringLiteral("Write the attachments of each Matroska file into DIR."),
+                                                QStringLiteral("DIR"));
+    const QCommandLineOption removeMetadata(
+        QStringLiteral("remove-metadata"),
+        QStringLiteral("Remove these metadata groups from the images, rewriting them in place: "
+                       "a comma-separated list of exif, makernote, gps, iptc, xmp."),
+        QStringLiteral("GROUPS"));
     const QCommandLineOption dump(QStringLiteral("dump"),
-                                  QStringLiteral("Print an engine's own report instead: mediainfo, "
-                                                 "mediainfo-complete, mediainfo-trace."),
+                                  QStringLiteral("Print an engine's own report instead: %1.")
+                                      .arg(dumps().keys().join(QStringLiteral(", "))),
                                   QStringLiteral("KIND"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("No progress on standard error."));
-    parser.addOptions({format, noPrivate, hashes, base2, noXattrs, extractCovers, dump, quiet});
+    parser.addOptions({format, noPrivate, hashes, engine, base2, noXattrs, extractCovers, extractPreviews,
+                       extractAttachments, removeMetadata, dump, quiet});
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Files to analyse."),
                                  QStringLiteral("PATH..."));
 
@@ -103,13 +178,23 @@ int main(int argc, char* argv[])
     const QString fmt = parser.value(format);
     if (fmt != QLatin1String("txt") && fmt != QLatin1String("summary"))
         return usageError(QStringLiteral("unknown format '%1' (txt or summary)").arg(fmt));
+    const QString engineName = parser.value(engine);
+    if (engineName != QLatin1String("mediainfo") && engineName != QLatin1String("exiftool"))
+        return usageError(QStringLiteral("unknown engine '%1' (mediainfo or exiftool)").arg(engineName));
     const QString dumpKind = parser.value(dump);
-    if (parser.isSet(dump) && dumpKind != QLatin1String("mediainfo") && dumpKind != QLatin1String("mediainfo-complete") &&
-        dumpKind != QLatin1String("mediainfo-trace"))
+    if (parser.isSet(dump) && !dumps().contains(dumpKind))
         return usageError(QStringLiteral("unknown dump '%1'").arg(dumpKind));
-    const QString coversDir = parser.value(extractCovers);
-    if (parser.isSet(extractCovers) && !QDir().mkpath(coversDir))
-        return usageError(QStringLiteral("cannot create the folder '%1'").arg(coversDir));
+    std::optional<oEXIV2::_oEXIV2Metadata> removal;
+    if (parser.isSet(removeMetadata)) {
+        removal = removalGroups(parser.value(removeMetadata));
+        if (!removal)
+            return usageError(QStringLiteral("unknown metadata groups '%1' (exif, makernote, gps, iptc, xmp)")
+                                  .arg(parser.value(removeMetadata)));
+    }
+    for (const QCommandLineOption* option : {&extractCovers, &extractPreviews, &extractAttachments}) {
+        if (parser.isSet(*option) && !ensureFolder(parser.value(*option)))
+            return usageError(QStringLiteral("cannot create the folder '%1'").arg(parser.value(*option)));
+    }
 
     oEXIV2::setupLibrary();
     oMediaInfo::setupLibrary();
@@ -121,8 +206,17 @@ int main(int argc, char* argv[])
         {QStringLiteral("displayOtherTracksInGeneral"), false},
         {QStringLiteral("computeFileHashes"), parser.isSet(hashes)},
         {QStringLiteral("skipExtAttributes"), parser.isSet(noXattrs)},
-        {QStringLiteral("videoUtility"), QStringLiteral("mediainfo")},
+        {QStringLiteral("videoUtility"), engineName},
     };
+    // One stay-open ExifTool serves the whole run; its watchdog stops it should we be killed.
+    std::unique_ptr<TagrelayStayOpenProcess> bridge;
+    if (engineName == QLatin1String("exiftool") && !parser.isSet(dump)) {
+        bridge = TagrelayStayOpenProcess::init();
+        if (!bridge) {
+            printErr(QStringLiteral("ExifTool could not be started"));
+            return SomeFailed;
+        }
+    }
 
     int status = AllAnalysed;
     QStringList blocks;
@@ -131,42 +225,48 @@ int main(int argc, char* argv[])
         const QString& path = paths[i];
         const QString shown = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
         progress.step(i + 1, shown);
-        if (QFileInfo(path).isDir()) {
-            printErr(QStringLiteral("%1: is a folder; give the files inside it").arg(path));
+        const auto fail = [&](const QString& why) {
+            printErr(QStringLiteral("%1: %2").arg(path, why));
             status = SomeFailed;
+        };
+        if (QFileInfo(path).isDir()) {
+            fail(QStringLiteral("is a folder; give the files inside it"));
             continue;
         }
         if (parser.isSet(dump)) {
-            const std::optional<QString> report = dumpKind == QLatin1String("mediainfo")
-                                                      ? oMediaInfo::InformOnFile(path)
-                                                  : dumpKind == QLatin1String("mediainfo-complete")
-                                                      ? oMediaInfo::InformCompleteOnFile(path)
-                                                      : oMediaInfo::InformTraceOnFile(path);
-            if (!report) {
-                printErr(QStringLiteral("%1: the media engine cannot read this file").arg(path));
-                status = SomeFailed;
+            const std::optional<QString> report = dumps().value(dumpKind)(path);
+            if (report)
+                blocks.append(block(shown, *report));
+            else
+                fail(QStringLiteral("the engine cannot read this file"));
+            continue;
+        }
+        if (removal) {
+            if (!oEXIV2::removeMetadata(*removal, path)) {
+                fail(QStringLiteral("its metadata could not be removed; the file is unchanged"));
                 continue;
             }
-            blocks.append(QStringLiteral("%1\n%2\n%3").arg(shown, QString(shown.size(), QLatin1Char('-')), *report));
-            continue;
         }
 
-        VeltrixData data(path);
-        data.setInitOptions(options);
-        if (!data.doProcessWithImages()) {
-            printErr(QStringLiteral("%1: no engine can read this file").arg(path));
-            status = SomeFailed;
+        const auto data = VeltrixData::dataAboutFileWithOptionsAndExifTool(path, options, bridge.get());
+        if (!data) {
+            fail(QStringLiteral("no engine can read this file"));
             continue;
         }
-        const QString text = fmt == QLatin1String("summary") ? data.stringForExportGeneral()
-                             : parser.isSet(noPrivate)       ? data.stringForExportTextWithoutFilePrivate()
-                                                             : data.stringForExportText();
-        blocks.append(QStringLiteral("%1\n%2\n%3").arg(shown, QString(shown.size(), QLatin1Char('-')), text));
-        if (parser.isSet(extractCovers) && data.hasCover()) {
-            QStringList written;
-            if (!oMediaInfo::saveCoversOfFile(path, coversDir, &written) || written.isEmpty())
-                printErr(QStringLiteral("%1: could not write its covers").arg(path));
-        }
+        const QString text = fmt == QLatin1String("summary") ? data->stringForExportGeneral()
+                             : parser.isSet(noPrivate)       ? data->stringForExportTextWithoutFilePrivate()
+                                                             : data->stringForExportText();
+        blocks.append(block(shown, text));
+        if (parser.isSet(extractCovers) && data->hasCover() &&
+            !oMediaInfo::saveCoversOfFile(path, parser.value(extractCovers)))
+            fail(QStringLiteral("its covers could not be written"));
+        if (parser.isSet(extractPreviews) && data->hasPreviews() &&
+            !oEXIV2::savePreviewsOfFile(path, parser.value(extractPreviews)))
+            fail(QStringLiteral("its previews could not be written"));
+        if (parser.isSet(extractAttachments) && isMatroska(data->format()) &&
+            !ExifToolUtilities::saveEmbeddedFilesFromFile(QFileInfo(path).absoluteFilePath(),
+                                                          parser.value(extractAttachments), nullptr, bridge.get()))
+            fail(QStringLiteral("its attachments could not be written"));
     }
     progress.clear();
     if (!blocks.isEmpty())

@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QThread>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -33,6 +35,54 @@ CliRun cli(const QStringList& arguments)
 QString fixture(const char* name)
 {
     return QStringLiteral(VELTRIX_FIXTURES_DIR "/media/") + QString::fromUtf8(name);
+}
+
+QString imageFixture(const char* name)
+{
+    return QStringLiteral(VELTRIX_FIXTURES_DIR "/image/") + QString::fromUtf8(name);
+}
+
+// Live (not yet reaped-and-gone, not zombie) processes started from Tagrelay's bundle.
+QStringList liveBundleProcesses()
+{
+    QStringList found;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray command = cmdline.readAll();
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        if (command.contains("libexec/tagrelay") && fields.size() > 2 && fields[2] != "Z")
+            found.append(pid + QLatin1Char(' ') + QString::fromLocal8Bit(command).replace(QChar(0), QLatin1Char(' ')));
+    }
+    return found;
+}
+
+bool noBundleProcessWithin(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!liveBundleProcesses().isEmpty()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QString copyInto(const QTemporaryDir& dir, const QString& source)
+{
+    const QString target = dir.filePath(QFileInfo(source).fileName());
+    EXPECT_TRUE(QFile::copy(source, target));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -105,4 +155,89 @@ TEST(TheCommandLine, extractsCoversWithoutOverwriting)
     ASSERT_EQ(written.size(), 2) << written.join(QLatin1Char(' ')).toStdString();
     for (const QString& name : written)
         EXPECT_EQ(QImage(QDir(out).filePath(name)).size(), QSize(64, 64)) << name.toStdString();
+}
+
+TEST(TheCommandLine, analysesThroughExifToolAndLeavesNoProcessBehind)
+{
+    const CliRun run = cli({QStringLiteral("--engine"), QStringLiteral("exiftool"), QStringLiteral("-f"),
+                            QStringLiteral("summary"), fixture("multi.mkv"), fixture("mono.wav"),
+                            imageFixture("camera.jpg")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Container: MKV, 21.5 KB")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Container: JPEG, 7.33 KB, 320 x 240"))) << "images stay with Exiv2";
+    EXPECT_TRUE(noBundleProcessWithin(1000)) << liveBundleProcesses().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(TheCommandLine, killedMidRunLeavesNoExifToolBehind)
+{
+    QStringList arguments{QStringLiteral("--engine"), QStringLiteral("exiftool")};
+    for (int i = 0; i < 20; ++i)
+        arguments.append(fixture(i % 2 ? "multi.mkv" : "video.mp4"));
+    QProcess process;
+    process.start(QStringLiteral(VELTRIX_CLI), arguments);
+    ASSERT_TRUE(process.waitForStarted());
+    QElapsedTimer timer;
+    timer.start();
+    while (liveBundleProcesses().isEmpty() && timer.elapsed() < 10000)
+        QThread::msleep(10);
+    ASSERT_FALSE(liveBundleProcesses().isEmpty()) << "ExifTool never started";
+    process.kill();
+    process.waitForFinished();
+    EXPECT_TRUE(noBundleProcessWithin(1000)) << liveBundleProcesses().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(TheCommandLine, dumpsWhatEachEngineReports)
+{
+    const struct {
+        const char* kind;
+        QString file;
+        const char* needle;
+    } cases[] = {
+        {"exiv2", imageFixture("camera.jpg"), "Exif.Image.Make"},
+        {"xmp", imageFixture("camera.jpg"), "<x:xmpmeta"},
+        {"exiv2-structure", imageFixture("camera.jpg"), "STRUCTURE OF JPEG FILE"},
+        {"mediainfo", fixture("mono.wav"), "Sampling rate"},
+        {"exiftool", fixture("mono.wav"), "ExifTool Version Number"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = cli({QStringLiteral("--dump"), QString::fromLatin1(c.kind), c.file});
+        EXPECT_EQ(run.status, 0) << c.kind << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(c.needle))) << c.kind << "\n" << run.out.toStdString();
+    }
+}
+
+TEST(TheCommandLine, extractsPreviewsAndAttachments)
+{
+    QTemporaryDir dir;
+    const QString previews = dir.filePath(QStringLiteral("previews"));
+    const QString attachments = dir.filePath(QStringLiteral("attachments"));
+    const CliRun run = cli({QStringLiteral("--extract-previews"), previews, QStringLiteral("--extract-attachments"),
+                            attachments, imageFixture("camera.jpg"), fixture("multi.mkv")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList written = QDir(previews).entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(QImage(QDir(previews).filePath(written.front())).size(), QSize(120, 160));
+    EXPECT_EQ(bytesOf(QDir(attachments).filePath(QStringLiteral("readme.txt"))), QByteArray("Veltrix attachment\n"));
+}
+
+TEST(TheCommandLine, removesMetadataInPlaceOrLeavesTheFileAlone)
+{
+    QTemporaryDir dir;
+    const QString photo = copyInto(dir, imageFixture("camera.jpg"));
+    const CliRun removed = cli({QStringLiteral("--remove-metadata"), QStringLiteral("gps,iptc"), photo});
+    EXPECT_EQ(removed.status, 0) << removed.err.toStdString();
+    EXPECT_FALSE(removed.out.contains(QStringLiteral("GPS Latitude"))) << "the position is gone";
+    EXPECT_TRUE(removed.out.contains(QStringLiteral("GPS Version ID"))) << "the GPS version stays";
+    EXPECT_FALSE(removed.out.contains(QStringLiteral("\nIPTC\n")));
+    EXPECT_TRUE(removed.out.contains(QStringLiteral("\nEXIF\n")));
+
+    const QString locked = copyInto(dir, imageFixture("plain.tif"));
+    QFile::setPermissions(locked, QFile::ReadOwner);
+    const QByteArray before = bytesOf(locked);
+    const CliRun refused = cli({QStringLiteral("--remove-metadata"), QStringLiteral("exif"), locked});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(locked)) << refused.err.toStdString();
+    EXPECT_EQ(bytesOf(locked), before);
+
+    EXPECT_EQ(cli({QStringLiteral("--remove-metadata"), QStringLiteral("faces"), photo}).status, 2);
 }
