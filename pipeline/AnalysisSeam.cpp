@@ -1,0 +1,25 @@
+#include "pipeline/AnalysisSeam.h"
+
+#include <exception>
+
+AnalysisSeam::~AnalysisSeam() = default;
+
+std::shared_ptr<const VeltrixData> DirectAnalysisSeam::analyse(const QString& path, const QVariantMap& options,
+                                                               TagrelayStayOpenProcess* bridge)
+{
+    m_failureReason.clear();
+    try {
+        return VeltrixData::dataAboutFileWithOptionsAndExifTool(path, options, bridge);
+    } catch (const std::exception& error) {
+        // An escaping exception would end the whole program from a worker thread.
+        m_failureReason = QString::fromUtf8(error.what());
+    } catch (...) {
+        m_failureReason = QStringLiteral("unknown failure");
+    }
+    return nullptr;
+}
+
+AnalysisSeamFactory directAnalysisSeamFactory()
+{
+    return [] { return std::make_unique<DirectAnalysisSeam>(); };
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/VeltrixData.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class TagrelayStayOpenProcess;
+
+// The one door through which a DataCacher worker has a file analysed. Each worker creates its own
+// seam when it starts (through an AnalysisSeamFactory) and destroys it on its own thread when it
+// ends, so a seam may own per-worker resources, such as a helper process, without any locking.
+//
+// Threads: every method runs on the owning worker only.
+// Failures: analyse answers null when the file could not be analysed, never throws; then
+// failureReason tells why when the seam knows more than the engines' own log (for example "the
+// media engine stopped responding"), and is empty otherwise.
+class AnalysisSeam {
+public:
+    virtual ~AnalysisSeam();
+
+    // The bridge is the worker's (null when it has none); it is only borrowed for the call.
+    virtual std::shared_ptr<const VeltrixData> analyse(const QString& path, const QVariantMap& options,
+                                                       TagrelayStayOpenProcess* bridge) = 0;
+    // Why the last analyse answered null; empty when there is nothing to add.
+    virtual QString failureReason() const { return {}; }
+    // Whether the worker should start its own stay-open bridge when the options ask for ExifTool.
+    // A seam that runs the analysis elsewhere, with a bridge of its own, answers false.
+    virtual bool usesWorkerBridge() const { return true; }
+};
+
+// Runs the analysis driver in the worker's own thread.
+class DirectAnalysisSeam : public AnalysisSeam {
+public:
+    std::shared_ptr<const VeltrixData> analyse(const QString& path, const QVariantMap& options,
+                                               TagrelayStayOpenProcess* bridge) override;
+    QString failureReason() const override { return m_failureReason; }
+
+private:
+    QString m_failureReason;
+};
+
+// Called once on each worker as it starts; answers the worker's seam (never null).
+using AnalysisSeamFactory = std::function<std::unique_ptr<AnalysisSeam>()>;
+
+AnalysisSeamFactory directAnalysisSeamFactory();

@@ -1,0 +1,297 @@
+#include "pipeline/DataCacher.h"
+
+#include "core/Log.h"
+#include "pipeline/Settings.h"
+
+#include <tagrelay/TagrelayStayOpenProcess.h>
+
+#include <QThread>
+
+#include <algorithm>
+
+DataCacher::DataCacher(const Settings& settings, AnalysisSeamFactory seamFactory, QObject* parent)
+    : QObject(parent), m_settings(settings), m_seamFactory(std::move(seamFactory))
+{
+}
+
+DataCacher::~DataCacher()
+{
+    // A worker must not outlive the object whose queue, locks and settings it uses.
+    cancelThreadsAndWait();
+}
+
+void DataCacher::setMTMode(int mode)
+{
+    switch (mode) {
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case kAllProcessorsMode:
+        m_mode = mode;
+        break;
+    default:
+        m_mode = 1;
+    }
+}
+
+int DataCacher::numberOfThreadsForMode(int mode, qsizetype queuedCount, int processorCount)
+{
+    if (mode != 2 && mode != 4 && mode != 8 && mode != kAllProcessorsMode)
+        return 1;
+    const int processors = std::max(processorCount, 1);
+    int limit = processors;
+    if (mode == 2 && processors >= 2)
+        limit = 2;
+    else if (mode == 4 && processors >= 4)
+        limit = 4;
+    else if (mode == 8 && processors >= 8)
+        limit = 8;
+    if (queuedCount < 11 || limit == 1)
+        return 1;
+    const qsizetype perTen = (queuedCount + 9) / 10;
+    return static_cast<int>(std::min<qsizetype>(perTen, limit));
+}
+
+int DataCacher::_numberOfThreadsToWorkWithFilesCount(qsizetype queuedCount) const
+{
+    return numberOfThreadsForMode(m_mode, queuedCount, QThread::idealThreadCount());
+}
+
+qsizetype DataCacher::numberOfThreads() const
+{
+    std::lock_guard lock(safeLock);
+    return static_cast<qsizetype>(_threads.size());
+}
+
+qsizetype DataCacher::numberOfLiveThreads() const
+{
+    std::lock_guard lock(safeLock);
+    return static_cast<qsizetype>(m_liveWorkers.size());
+}
+
+void DataCacher::processFiles(const QList<FilelistItemPtr>& files)
+{
+    if (!files.isEmpty())
+        fileQueue.addFilesToEnd(files);
+    const qsizetype queued = fileQueue.count();
+    if (queued == 0)
+        return;
+    int count = 0;
+    {
+        std::lock_guard lock(safeLock);
+        if (!_threads.empty())
+            return;
+        count = _numberOfThreadsToWorkWithFilesCount(queued);
+    }
+
+    reapEndedThreads();
+    for (int i = 0; i < count; ++i) {
+        auto record = std::make_unique<Worker>();
+        Worker* worker = record.get();
+        {
+            std::lock_guard lock(safeLock);
+            _threads.insert(worker);
+            m_liveWorkers.insert(worker);
+        }
+        std::unique_ptr<QThread> thread(QThread::create([this, worker] { processFilesInThread(*worker); }));
+        thread->setObjectName(QStringLiteral("DataCacherThread"));
+        thread->start();
+        m_workers.push_back({std::move(record), std::move(thread)});
+    }
+}
+
+void DataCacher::processFileFirstly(const FilelistItemPtr& file)
+{
+    fileQueue.addForcedFileToStart(file);
+    if (numberOfThreads() == 0)
+        processFiles({});
+}
+
+void DataCacher::cancelThreads()
+{
+    {
+        std::lock_guard lock(safeLock);
+        // Workers that are just leaving are no longer in _threads but could still take an entry.
+        for (Worker* worker : m_liveWorkers)
+            worker->stopRequested.store(true);
+        _threads.clear();
+    }
+    fileQueue.removeAll();
+}
+
+void DataCacher::cancelThreadsAndWait()
+{
+    cancelThreads();
+    for (WorkerHandle& handle : m_workers)
+        handle.thread->wait();
+    m_workers.clear();
+}
+
+void DataCacher::reapEndedThreads()
+{
+    auto ended = std::remove_if(m_workers.begin(), m_workers.end(), [](WorkerHandle& handle) {
+        if (!handle.thread->isFinished())
+            return false;
+        handle.thread->wait();
+        return true;
+    });
+    m_workers.erase(ended, m_workers.end());
+}
+
+void DataCacher::processFilesInThread(Worker& me)
+{
+    const QVariantMap options = m_settings.analysisOptions();
+    const bool debug = m_settings.debugDataCacher();
+    std::unique_ptr<AnalysisSeam> seam = m_seamFactory();
+    std::unique_ptr<TagrelayStayOpenProcess> bridge;
+    if (options.value(QStringLiteral("videoUtility")).toString() == QLatin1String("exiftool") &&
+        seam->usesWorkerBridge())
+        bridge = TagrelayStayOpenProcess::init();
+
+    if (debug) {
+        const qsizetype queued = fileQueue.count();
+        std::lock_guard lock(safeLock);
+        VLOG("[%p] DC (of %ld) started with number of files: %ld ", static_cast<void*>(&me),
+             static_cast<long>(_threads.size()), static_cast<long>(queued));
+    }
+
+    bool cancelled = false;
+    for (;;) {
+        while (!cancelled) {
+            if (me.stopRequested.load()) {
+                cancelled = true;
+                break;
+            }
+            DataCacherFileQueueItem entry = fileQueue.nextItem();
+            if (!entry.file)
+                break;
+            switch (setFileIsInProcess(me, entry.file)) {
+            case Stopped:
+                // Taken after the cancellation: an entry of a later run goes back for its workers.
+                fileQueue.returnItem(std::move(entry));
+                cancelled = true;
+                break;
+            case AnalysedElsewhere:
+                break;
+            case AlreadyDone:
+                dataReady(nullptr, entry.file, DataCacherNotice::AlreadyHandled, 0, QString());
+                break;
+            case StartAnalysis: {
+                if (debug)
+                    VLOG("[%p] DC open: %s", static_cast<void*>(&me), qUtf8Printable(entry.file->filename()));
+                const VeltrixDataPtr data = seam->analyse(entry.file->filename(), options, bridge.get());
+                const QString reason = data ? QString() : seam->failureReason();
+                qsizetype waiting = 0;
+                if (!setFileIsDone(me, entry.file, data, reason, waiting)) {
+                    cancelled = true;
+                    break;
+                }
+                dataReady(data, entry.file, DataCacherNotice::Analysed, waiting, reason);
+                break;
+            }
+            }
+        }
+        if (cancelled)
+            break;
+        {
+            std::lock_guard lock(safeLock);
+            _threads.erase(&me);
+        }
+        // Files queued while this worker was leaving found it still registered and started no one.
+        if (fileQueue.count() == 0)
+            break;
+        std::lock_guard lock(safeLock);
+        if (me.stopRequested.load()) {
+            cancelled = true;
+            break;
+        }
+        _threads.insert(&me);
+    }
+
+    if (bridge) {
+        bridge->stopProcess();
+        bridge.reset();
+    }
+    seam.reset();
+    {
+        std::lock_guard lock(safeLock);
+        _threads.erase(&me);
+    }
+    if (debug) {
+        if (cancelled)
+            VLOG("[%p] DC cancelled", static_cast<void*>(&me));
+        else
+            VLOG("[%p] DC normal end", static_cast<void*>(&me));
+    }
+    workerEnded(me);
+}
+
+DataCacher::InProcessAnswer DataCacher::setFileIsInProcess(Worker& worker, const FilelistItemPtr& file)
+{
+    std::lock_guard lock(safeLock);
+    if (worker.stopRequested.load())
+        return Stopped;
+    if (file->isDone())
+        return AlreadyDone;
+    if (filesInProcess.count(file.get()) != 0) {
+        ++filesWaitingForFinishProcessing[file.get()];
+        return AnalysedElsewhere;
+    }
+    filesInProcess.insert(file.get());
+    return StartAnalysis;
+}
+
+bool DataCacher::setFileIsDone(Worker& worker, const FilelistItemPtr& file, const VeltrixDataPtr& data,
+                               const QString& failureReason, qsizetype& waiting)
+{
+    // One step, so nobody ever sees the item done without its result, and every entry that
+    // waited for this analysis is answered exactly once.
+    std::lock_guard lock(safeLock);
+    filesInProcess.erase(file.get());
+    const auto found = filesWaitingForFinishProcessing.find(file.get());
+    waiting = found == filesWaitingForFinishProcessing.end() ? 0 : found->second;
+    if (found != filesWaitingForFinishProcessing.end())
+        filesWaitingForFinishProcessing.erase(found);
+    if (worker.stopRequested.load())
+        return false;
+    file->setVeltrixData(data);
+    file->setFailureReason(failureReason);
+    file->setIsFailed(!data);
+    file->setIsDone(true);
+    return true;
+}
+
+void DataCacher::dataReady(const VeltrixDataPtr& data, const FilelistItemPtr& file, int status, qsizetype waiting,
+                           const QString& failureReason)
+{
+    postNotice({file, data, status, failureReason});
+    for (qsizetype i = 0; i < waiting; ++i)
+        postNotice({file, data, DataCacherNotice::AlreadyHandled, failureReason});
+}
+
+void DataCacher::postNotice(DataCacherNotice notice)
+{
+    QMetaObject::invokeMethod(
+        this, [this, notice = std::move(notice)] { emit dataCacherNewObjectReady(notice); }, Qt::QueuedConnection);
+}
+
+void DataCacher::workerEnded(Worker& me)
+{
+    bool last = false;
+    {
+        std::lock_guard lock(safeLock);
+        m_liveWorkers.erase(&me);
+        last = m_liveWorkers.empty();
+    }
+    if (!last)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            reapEndedThreads();
+            if (numberOfLiveThreads() == 0)
+                emit workersDidEnd();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "pipeline/FilelistItem.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+// Turns dropped or opened locations into a flat, sorted file list. Plain files become items
+// directly (a location whose status cannot be read too, so that it shows up and fails later);
+// folders are expanded recursively, hidden entries included, ".DS_Store" entries left out.
+//
+// Prefixed paths: relative to the dropped folder when exactly one location was given; starting
+// with the folder's name when several were. A top-level file's prefixed path is its name.
+//
+// Symbolic links are followed. A folder reached again below itself (a link back into an enclosing
+// folder) is not expanded a second time and contributes nothing there. A FIFO, socket or device
+// entry becomes an item like any file; the engines refuse it later.
+//
+// Threads: any one thread; the filler touches only the file system and its own list. Folders
+// that cannot be listed contribute nothing; nothing is reported as an error.
+class FilelistFiller {
+public:
+    static FilelistFiller fillerWithSourceArray(const QStringList& paths);
+    static FilelistFiller fillerWithSourceArray(const QList<QUrl>& urls);
+    // Linux has no access grants: the same as fillerWithSourceArray.
+    static FilelistFiller fillerWithSecurityScopedArray(const QList<QUrl>& urls);
+
+    const QList<FilelistItemPtr>& filelist() const { return m_filelist; }
+    QList<FilelistItemPtr> takeFilelist() { return std::exchange(m_filelist, {}); }
+
+    // Orders the list by prefixed path the way a file manager does: the current locale's
+    // collation ignoring case, digit runs by value (file2 before file10), full- and half-width
+    // forms alike; strings equal under those rules are put in order by their exact characters.
+    void sortFilelistLikeFinder();
+    static void sortFilelistLikeFinder(QList<FilelistItemPtr>& list);
+
+private:
+    explicit FilelistFiller(const QStringList& paths);
+
+    QList<FilelistItemPtr> m_filelist;
+};
