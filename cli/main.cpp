@@ -199,10 +199,11 @@ int main(int argc, char* argv[])
     oEXIV2::setupLibrary();
     oMediaInfo::setupLibrary();
 
-    // The registered defaults, so that the output does not depend on anybody's stored settings.
+    // The registered defaults, so that the output does not depend on anybody's stored settings;
+    // but no picture is decoded for a summary thumbnail, which nothing printed here shows.
     const QVariantMap options{
         {QStringLiteral("useSIUnits"), !parser.isSet(base2)},
-        {QStringLiteral("useSlowThumbProcessing"), true},
+        {QStringLiteral("useSlowThumbProcessing"), false},
         {QStringLiteral("displayOtherTracksInGeneral"), false},
         {QStringLiteral("computeFileHashes"), parser.isSet(hashes)},
         {QStringLiteral("skipExtAttributes"), parser.isSet(noXattrs)},
