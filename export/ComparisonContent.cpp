@@ -8,7 +8,7 @@ namespace {
 
 struct Parameter {
     QString label;
-    QList<std::optional<QString>> values;  // per file; absent where the file lacks it
+    QList<std::optional<QString>> values; // per file; absent where the file lacks it
 };
 
 struct Group {
@@ -93,7 +93,7 @@ private:
     QHash<QString, Group> m_groups;
 };
 
-}  // namespace
+} // namespace
 
 Comparison ComparisonContentBuilder::comparisonForResults(const QList<VeltrixDataPtr>& results, qsizetype limit)
 {

@@ -19,7 +19,7 @@ const char* const kPageHead =
     "\n.h { font-style:italic; } \n.g { background-color:#f2f2f2; } \n.f { font-weight:bold; } "
     "\n</style>\n</head>\n";
 
-}  // namespace
+} // namespace
 
 QString ComparisonExport::_htmlLineForColumns(const QStringList& fileNames)
 {
@@ -64,6 +64,14 @@ QString ComparisonExport::csvExportStringForContent(const ComparisonContent& con
         lines.append(Utilities::csvEscapeAndQuoteArray(cells));
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QByteArray ComparisonExport::exportDataForFormat(const QString& format, const ComparisonContent& content,
+                                                 const QStringList& description)
+{
+    if (format == QLatin1String("html"))
+        return htmlExportStringForContent(content, description).toUtf8();
+    return Utilities::UTF8BOMData() + csvExportStringForContent(content, description).toUtf8();
 }
 
 QString ComparisonExport::pboardHtmlLineForItems(const QStringList& values)

@@ -2,6 +2,7 @@
 
 #include "export/ComparisonContent.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,10 @@ public:
     // Without byte order mark (the writer of the file adds it). No header line: the description
     // only gives the number of files, which pads group rows.
     static QString csvExportStringForContent(const ComparisonContent& content, const QStringList& description);
+    // The bytes of a comparison file: the HTML page for "html", otherwise the CSV text after the
+    // UTF-8 byte order mark that spreadsheet programs need.
+    static QByteArray exportDataForFormat(const QString& format, const ComparisonContent& content,
+                                          const QStringList& description);
     // One row's values as a table row for the clipboard.
     static QString pboardHtmlLineForItems(const QStringList& values);
     // The clipboard's HTML for several rows: "<table cellspacing=0>" around their lines.

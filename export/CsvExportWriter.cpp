@@ -9,7 +9,7 @@ QString row(const QString& a, const QString& b)
     return Utilities::csvEscapeAndQuoteArray({a, b});
 }
 
-}  // namespace
+} // namespace
 
 void CsvExportWriter::_convertForCSVFrom(const ExtTreeItemList& nodes, QStringList& rows, bool skipFilePrivate)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/ExportWriter.h"
 #include "core/ExtTreeItem.h"
+#include "export/ExportWriter.h"
 
 // CSV: a "Parameter","Value" header, then per entry (with its full path first when there are
 // several) a title row per group and a name/value row per leaf; blocks and groups are separated

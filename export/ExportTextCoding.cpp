@@ -2,44 +2,28 @@
 
 namespace {
 
+struct Entity {
+    char16_t character;
+    const char* name;
+};
+
+// The XHTML 1.0 special-character set.
+constexpr Entity kEntities[] = {
+    {0x0022, "quot"},   {0x0026, "amp"},    {0x0027, "apos"},   {0x003C, "lt"},     {0x003E, "gt"},
+    {0x0152, "OElig"},  {0x0153, "oelig"},  {0x0160, "Scaron"}, {0x0161, "scaron"}, {0x0178, "Yuml"},
+    {0x02C6, "circ"},   {0x02DC, "tilde"},  {0x2002, "ensp"},   {0x2003, "emsp"},   {0x2009, "thinsp"},
+    {0x200C, "zwnj"},   {0x200D, "zwj"},    {0x200E, "lrm"},    {0x200F, "rlm"},    {0x2013, "ndash"},
+    {0x2014, "mdash"},  {0x2018, "lsquo"},  {0x2019, "rsquo"},  {0x201A, "sbquo"},  {0x201C, "ldquo"},
+    {0x201D, "rdquo"},  {0x201E, "bdquo"},  {0x2020, "dagger"}, {0x2021, "Dagger"}, {0x2030, "permil"},
+    {0x2039, "lsaquo"}, {0x203A, "rsaquo"}, {0x20AC, "euro"},
+};
+
 const char* htmlEntityName(char16_t c)
 {
-    switch (c) {
-    case 0x0022: return "quot";
-    case 0x0026: return "amp";
-    case 0x0027: return "apos";
-    case 0x003C: return "lt";
-    case 0x003E: return "gt";
-    case 0x0152: return "OElig";
-    case 0x0153: return "oelig";
-    case 0x0160: return "Scaron";
-    case 0x0161: return "scaron";
-    case 0x0178: return "Yuml";
-    case 0x02C6: return "circ";
-    case 0x02DC: return "tilde";
-    case 0x2002: return "ensp";
-    case 0x2003: return "emsp";
-    case 0x2009: return "thinsp";
-    case 0x200C: return "zwnj";
-    case 0x200D: return "zwj";
-    case 0x200E: return "lrm";
-    case 0x200F: return "rlm";
-    case 0x2013: return "ndash";
-    case 0x2014: return "mdash";
-    case 0x2018: return "lsquo";
-    case 0x2019: return "rsquo";
-    case 0x201A: return "sbquo";
-    case 0x201C: return "ldquo";
-    case 0x201D: return "rdquo";
-    case 0x201E: return "bdquo";
-    case 0x2020: return "dagger";
-    case 0x2021: return "Dagger";
-    case 0x2030: return "permil";
-    case 0x2039: return "lsaquo";
-    case 0x203A: return "rsaquo";
-    case 0x20AC: return "euro";
-    default: return nullptr;
-    }
+    for (const Entity& e : kEntities)
+        if (e.character == c)
+            return e.name;
+    return nullptr;
 }
 
 bool isXmlPredefined(char16_t c)
@@ -52,7 +36,7 @@ bool isLineBreak(char16_t c)
     return c == 0x000A || c == 0x000D || c == 0x0085 || c == 0x000C || c == 0x2028 || c == 0x2029;
 }
 
-}  // namespace
+} // namespace
 
 QString ExportTextCoding::htmlEntities(const QString& text)
 {

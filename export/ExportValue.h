@@ -18,7 +18,7 @@ public:
     using Members = std::vector<std::pair<QString, ExportValue>>;
     using Storage = std::variant<std::monostate, bool, int64_t, double, QString, List, Members>;
 
-    ExportValue() = default;  // null
+    ExportValue() = default; // null
     static ExportValue string(QString text) { return ExportValue(Storage(std::move(text))); }
     static ExportValue boolean(bool b) { return ExportValue(Storage(b)); }
     static ExportValue integer(int64_t n) { return ExportValue(Storage(n)); }

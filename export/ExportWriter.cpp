@@ -28,7 +28,7 @@ std::unique_ptr<ExportWriter> ExportWriter::writerForFormat(const QString& forma
 
 QStringList ExportWriter::exportFormats()
 {
-    return {QStringLiteral("txt"),  QStringLiteral("html"), QStringLiteral("csv"),
+    return {QStringLiteral("txt"), QStringLiteral("html"), QStringLiteral("csv"),
             QStringLiteral("xml"), QStringLiteral("json"), QStringLiteral("plist")};
 }
 

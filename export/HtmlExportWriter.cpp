@@ -13,8 +13,8 @@ void HtmlExportWriter::_convertForHTMLFrom(const ExtTreeItemList& nodes, QString
         }
         if (skipFilePrivate && isPrivateLeaf(*node))
             continue;
-        const QString value = ExportTextCoding::htmlLineBreaks(
-            ExportTextCoding::htmlEntities(node->stringValue().value_or(QString())));
+        const QString value =
+            ExportTextCoding::htmlLineBreaks(ExportTextCoding::htmlEntities(node->stringValue().value_or(QString())));
         rows.append(QStringLiteral("<tr  style='font-size:90%'><td style='white-space:nowrap; font-style:italic; "
                                    "padding-right:18px;'>%1: </td><td>%2</td></tr>")
                         .arg(ExportTextCoding::htmlEntities(node->name()), value));

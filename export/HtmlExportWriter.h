@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/ExportWriter.h"
 #include "core/ExtTreeItem.h"
+#include "export/ExportWriter.h"
 
 // An HTML page with one titled two-column table per entry. Text is entity-coded; values also get
 // their line breaks as "<br />". UTF-8.

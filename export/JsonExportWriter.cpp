@@ -12,13 +12,27 @@ void appendString(QString& out, const QString& text)
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         switch (c) {
-        case u'"': out += QLatin1String("\\\""); break;
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case 8: out += QLatin1String("\\b"); break;
-        case 9: out += QLatin1String("\\t"); break;
-        case 10: out += QLatin1String("\\n"); break;
-        case 12: out += QLatin1String("\\f"); break;
-        case 13: out += QLatin1String("\\r"); break;
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case 8:
+            out += QLatin1String("\\b");
+            break;
+        case 9:
+            out += QLatin1String("\\t");
+            break;
+        case 10:
+            out += QLatin1String("\\n");
+            break;
+        case 12:
+            out += QLatin1String("\\f");
+            break;
+        case 13:
+            out += QLatin1String("\\r");
+            break;
         default:
             if (c < 0x20)
                 out += QString::asprintf("\\u%04x", static_cast<unsigned>(c));
@@ -106,7 +120,7 @@ private:
     }
 };
 
-}  // namespace
+} // namespace
 
 std::optional<QByteArray> JsonExportWriter::serialize(const ExportValue& value)
 {

@@ -69,7 +69,7 @@ private:
     }
 };
 
-}  // namespace
+} // namespace
 
 std::optional<QByteArray> PlistExportWriter::serialize(const ExportValue& value)
 {

@@ -40,7 +40,7 @@ bool writeUnderUniqueName(const QString& path, const QByteArray& bytes)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 VeltrixExporter::VeltrixExporter(ExportDestinationChooser& chooser) : m_chooser(chooser) {}
 
@@ -142,7 +142,8 @@ void VeltrixExporter::_doExportInSeparateFilesToFolder(const QString& folder, co
             const std::optional<QByteArray> bytes = writer->write({entry});
             if (!bytes)
                 continue;
-            const QString name = withoutLastExtension(QFileInfo(entry.filename).fileName()) + QLatin1Char('.') + extension;
+            const QString name =
+                withoutLastExtension(QFileInfo(entry.filename).fileName()) + QLatin1Char('.') + extension;
             writeUnderUniqueName(dir.filePath(name), *bytes);
         }
     }

@@ -52,7 +52,7 @@ std::shared_ptr<const VeltrixData> photo()
     return result(QStringLiteral("/photos/p.jpg"), std::move(record));
 }
 
-}  // namespace
+} // namespace
 
 TEST(TheComparisonContent, givesGroupsAndParametersInFirstSeenOrderWithEveryFilesValue)
 {
@@ -122,6 +122,11 @@ TEST(TheComparisonExport, rendersCsvWithGroupRowsPaddedToEveryFile)
         ComparisonExport::csvExportStringForContent(content, {"/a/one.mov", "/a/two.mov", "/a/three.mov"});
     EXPECT_EQ(csv, QStringLiteral("\"Video\",,,\n\"Format\",\"AVC\",\"'=1+1\",\n\"Short\",\"x\""));
     EXPECT_EQ(readCsv(csv)[0], (QStringList{"Video", "", "", ""}));
+
+    const QStringList one{"/a/one.mov"};
+    EXPECT_EQ(ComparisonExport::exportDataForFormat("csv", {group("Video")}, one),
+              QByteArray("\xEF\xBB\xBF\"Video\","));
+    EXPECT_TRUE(ComparisonExport::exportDataForFormat("html", {group("Video")}, one).startsWith("<html>\n"));
 }
 
 TEST(TheComparisonExport, copiesRowsAsHtmlTableRows)

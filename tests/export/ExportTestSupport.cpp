@@ -7,8 +7,7 @@
 
 namespace exporttest {
 
-SourceItem item(const QString& key, const QString& label, const QString& value, bool isPrivate,
-                bool skipInComparison)
+SourceItem item(const QString& key, const QString& label, const QString& value, bool isPrivate, bool skipInComparison)
 {
     SourceItem s{key, label, value};
     s.isPrivateInfo = isPrivate;
@@ -36,10 +35,11 @@ std::shared_ptr<const VeltrixData> sampleMovie()
              {item(QStringLiteral("FileName"), QStringLiteral("Name"), QStringLiteral("clip & \"co\".mov")),
               item(QStringLiteral("FileKind"), QStringLiteral("Kind"), QStringLiteral("QuickTime movie"), true),
               item(QStringLiteral("FileLocation"), QStringLiteral("Location"), QStringLiteral("/films"), true)});
-    addGroup(record, QStringLiteral("Video"), QStringLiteral("Video #1"),
-             {item(QStringLiteral("Format"), QStringLiteral("Format"), QStringLiteral("AVC")),
-              item(QStringLiteral("Title"), QStringLiteral("Title"), QString::fromUtf8("Caf\u00e9 \u2013 <1> 10\u20ac")),
-              item(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("line one\r\nline two"))});
+    addGroup(
+        record, QStringLiteral("Video"), QStringLiteral("Video #1"),
+        {item(QStringLiteral("Format"), QStringLiteral("Format"), QStringLiteral("AVC")),
+         item(QStringLiteral("Title"), QStringLiteral("Title"), QString::fromUtf8("Caf\u00e9 \u2013 <1> 10\u20ac")),
+         item(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("line one\r\nline two"))});
     addGroup(record, QStringLiteral("Video"), QStringLiteral("Video #2"),
              {item(QStringLiteral("Format"), QStringLiteral("Format"), QStringLiteral("=HEVC"))});
     addGroup(record, QStringLiteral("Audio"), QStringLiteral("Audio"),
@@ -128,4 +128,4 @@ void expectGolden(const QString& name, const QByteArray& actual)
     EXPECT_EQ(readFile(goldenPath(name)), actual) << "differs from " << qPrintable(goldenPath(name));
 }
 
-}  // namespace exporttest
+} // namespace exporttest

@@ -39,4 +39,4 @@ QString goldenPath(const QString& name);
 // Compares with the committed golden file; VELTRIX_WRITE_GOLDEN=1 rewrites it instead.
 void expectGolden(const QString& name, const QByteArray& actual);
 
-}  // namespace exporttest
+} // namespace exporttest

@@ -14,7 +14,7 @@ QString q(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
-}  // namespace
+} // namespace
 
 TEST(TheHtmlEntityCoding, namesTheXhtmlSpecialCharactersAndCopiesEverythingElse)
 {
@@ -22,7 +22,8 @@ TEST(TheHtmlEntityCoding, namesTheXhtmlSpecialCharactersAndCopiesEverythingElse)
         {u"", u""},
         {u"plain caf\u00e9 \u00e0", u"plain caf\u00e9 \u00e0"},
         {u"<a href=\"x\">Tom & Jerry's</a>", u"&lt;a href=&quot;x&quot;&gt;Tom &amp; Jerry&apos;s&lt;/a&gt;"},
-        {u"\u2013\u2014\u20ac\u2019\u0152\u0161\u2030\u203a", u"&ndash;&mdash;&euro;&rsquo;&OElig;&scaron;&permil;&rsaquo;"},
+        {u"\u2013\u2014\u20ac\u2019\u0152\u0161\u2030\u203a",
+         u"&ndash;&mdash;&euro;&rsquo;&OElig;&scaron;&permil;&rsaquo;"},
         {u"\u200e\u200f\u02dc\u02c6", u"&lrm;&rlm;&tilde;&circ;"},
         {u"&amp;", u"&amp;amp;"},
     };

@@ -92,8 +92,10 @@ QList<XmlItem> readXml(const QByteArray& bytes, QString* error)
         if (reader.name() == QLatin1String("stream"))
             stream = reader.attributes().value(QLatin1String("type")).toString();
         if (reader.name() == QLatin1String("item")) {
-            XmlItem item{stream, reader.attributes().value(QLatin1String("option")).toString(),
-                         reader.attributes().value(QLatin1String("name")).toString(), {}};
+            XmlItem item{stream,
+                         reader.attributes().value(QLatin1String("option")).toString(),
+                         reader.attributes().value(QLatin1String("name")).toString(),
+                         {}};
             item.value = reader.readElementText();
             items.append(item);
         }
@@ -103,7 +105,7 @@ QList<XmlItem> readXml(const QByteArray& bytes, QString* error)
     return items;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TheExportWriters, renderTheSampleExactlyAsTheGoldenFiles)
 {
@@ -134,7 +136,8 @@ TEST(TheExportWriters, answerNullForAnUnknownFormat)
 
 TEST(TheJsonExport, givesOneEntryAsATopLevelObjectInDisplayOrderAndSeveralAsAList)
 {
-    const auto one = nlohmann::ordered_json::parse(render(QStringLiteral("json"), {sampleEntry()}, false).toStdString());
+    const auto one =
+        nlohmann::ordered_json::parse(render(QStringLiteral("json"), {sampleEntry()}, false).toStdString());
     ASSERT_TRUE(one.is_object());
     EXPECT_EQ(jsonKeys(one), (QStringList{"File", "Video", "Audio", "_FileName"}));
     EXPECT_EQ(jsonKeys(one["File"][0][0]), (QStringList{"option", "name", "value"}));
@@ -143,7 +146,8 @@ TEST(TheJsonExport, givesOneEntryAsATopLevelObjectInDisplayOrderAndSeveralAsALis
     EXPECT_EQ(one["Audio"][0][0]["value"], "me\\laptop");
     EXPECT_EQ(one["_FileName"], "/films/clip & \"co\".mov");
 
-    const auto open = nlohmann::ordered_json::parse(render(QStringLiteral("json"), {sampleEntry()}, true).toStdString());
+    const auto open =
+        nlohmann::ordered_json::parse(render(QStringLiteral("json"), {sampleEntry()}, true).toStdString());
     EXPECT_EQ(open["File"][0].size(), 1u);
     EXPECT_TRUE(open["Audio"][0].is_array() && open["Audio"][0].empty());
 
@@ -166,9 +170,9 @@ TEST(TheJsonExport, laysOutEmptyContainersScalarsAndNesting)
     const ExportValue value = ExportValue::object({
         {QStringLiteral("empty list"), ExportValue::list()},
         {QStringLiteral("empty object"), ExportValue::object()},
-        {QStringLiteral("list"), ExportValue::list({ExportValue::integer(-3), ExportValue::real(0.1),
-                                                     ExportValue::boolean(true), ExportValue(),
-                                                     ExportValue::list({ExportValue::boolean(false)})})},
+        {QStringLiteral("list"),
+         ExportValue::list({ExportValue::integer(-3), ExportValue::real(0.1), ExportValue::boolean(true), ExportValue(),
+                            ExportValue::list({ExportValue::boolean(false)})})},
     });
     EXPECT_EQ(*JsonExportWriter::serialize(value), QByteArray("{\n"
                                                               "  \"empty list\": [\n"
@@ -255,8 +259,8 @@ TEST(TheCsvExport, startsEachBlockOfSeveralFilesWithItsFullPathAndSeparatesBlock
 {
     const QByteArray two = render(QStringLiteral("csv"), {secondEntry(), secondEntry()}, false);
     const QList<QStringList> cells = readCsv(QString::fromUtf8(two.mid(3)));
-    const QList<QStringList> block{{"/music/song.mp3", ""}, {"File", ""},  {"Name", "song.mp3"},
-                                   {"", ""},                {"Audio", ""}, {"Format", "MPEG Audio"}};
+    const QList<QStringList> block{{"/music/song.mp3", ""}, {"File", ""}, {"Name", "song.mp3"}, {"", ""}, {"Audio", ""},
+                                   {"Format", "MPEG Audio"}};
     QList<QStringList> expected{{"Parameter", "Value"}};
     expected += block;
     expected.append(QStringList{"", ""});
@@ -289,7 +293,7 @@ TEST(TheMarkupExports, codeEntitiesAndLineBreaksSoThatValuesSurvive)
     ASSERT_EQ(items.size(), 10);
     EXPECT_EQ(items[0].value, QStringLiteral("clip & \"co\".mov"));
     EXPECT_EQ(items[4].value, QString::fromUtf8("Caf\u00e9 \u2013 <1> 10\u20ac"));
-    EXPECT_EQ(items[5].value, QStringLiteral("line one\nline two"));  // XML reads CR LF as LF
+    EXPECT_EQ(items[5].value, QStringLiteral("line one\nline two")); // XML reads CR LF as LF
     EXPECT_EQ(items[6].stream, QStringLiteral("Video"));
     EXPECT_EQ(items[9].option, QStringLiteral("Format"));
 }

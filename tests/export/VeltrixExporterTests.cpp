@@ -16,7 +16,7 @@ namespace {
 class ScriptedChooser : public ExportDestinationChooser {
 public:
     std::optional<QString> answer;
-    QStringList asked;  // "file:<proposed name>.<extension>" or "folder"
+    QStringList asked; // "file:<proposed name>.<extension>" or "folder"
 
     void chooseFile(const QString& proposedName, const QString& extension, Answer reply) override
     {
@@ -50,7 +50,7 @@ ExportEntry entryNamed(const QString& path)
     return entry(result(path, std::move(record)), path.mid(1));
 }
 
-}  // namespace
+} // namespace
 
 TEST(TheExporter, asksForOneFileWithTheFilesOwnNameWhenThereIsOneEntryEvenInSeparateMode)
 {
@@ -121,6 +121,21 @@ TEST(TheExporter, reportsCancelUnwrittenFilesAndUnknownFormatsByItsCodes)
         EXPECT_EQ(chooser.asked, c.asked);
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(TheExporter, reportsACompoundFileWhoseContentCannotBeProducedAsNotWritten)
+{
+    QTemporaryDir dir;
+    ScriptedChooser chooser;
+    chooser.answer = dir.filePath(QStringLiteral("x.plist"));
+    ResultRecord record;
+    addGroup(record, QStringLiteral("File"), QStringLiteral("File"),
+             {item(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("a") + QChar(0) + "b")});
+    VeltrixExporter exporter(chooser);
+    exporter.setFormat(QStringLiteral("plist"));
+    exporter.setArrayWithData({entry(result(QStringLiteral("/a/nul.mov"), std::move(record)), QStringLiteral("a"))});
+    EXPECT_EQ(exportWith(exporter).codes, QList<int>{VeltrixExporter::ExportNotWritten});
+    EXPECT_FALSE(QFile::exists(*chooser.answer));
 }
 
 TEST(TheExporter, asksNothingAndNeverCompletesForAnEmptyList)
