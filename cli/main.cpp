@@ -4,8 +4,10 @@
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolUtilities.h"
-
-#include <tagrelay/TagrelayStayOpenProcess.h>
+#include "pipeline/DataCacher.h"
+#include "pipeline/FilelistFiller.h"
+#include "pipeline/FilelistItemFilter.h"
+#include "pipeline/Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -113,6 +115,16 @@ bool isMatroska(const std::optional<QString>& format)
            format == QLatin1String("MKA");
 }
 
+std::optional<int> threadMode(const QString& text)
+{
+    if (text == QLatin1String("auto"))
+        return DataCacher::kAllProcessorsMode;
+    for (int mode : {1, 2, 4, 8})
+        if (text == QString::number(mode))
+            return mode;
+    return std::nullopt;
+}
+
 bool ensureFolder(const QString& path)
 {
     return QDir().mkpath(path);
@@ -159,10 +171,22 @@ int main(int argc, char* argv[])
                                   QStringLiteral("Print an engine's own report instead: %1.")
                                       .arg(dumps().keys().join(QStringLiteral(", "))),
                                   QStringLiteral("KIND"));
+    const QCommandLineOption threads(QStringLiteral("threads"),
+                                     QStringLiteral("Worker threads: 1 (default), 2, 4, 8 or auto."),
+                                     QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption name(QStringLiteral("name"),
+                                  QStringLiteral("Only files whose listed path contains TEXT (any case)."),
+                                  QStringLiteral("TEXT"));
+    const QCommandLineOption search(QStringLiteral("search"),
+                                    QStringLiteral("Only files with a parameter whose label or value holds TEXT."),
+                                    QStringLiteral("TEXT"));
+    const QCommandLineOption hideUnknown(QStringLiteral("hide-unknown"),
+                                         QStringLiteral("Leave out files of no recognised kind."));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("No progress on standard error."));
-    parser.addOptions({format, noPrivate, hashes, engine, base2, noXattrs, extractCovers, extractPreviews,
-                       extractAttachments, removeMetadata, dump, quiet});
-    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("Files to analyse."),
+    parser.addOptions({format, noPrivate, hashes, engine, threads, base2, noXattrs, name, search, hideUnknown,
+                       extractCovers, extractPreviews, extractAttachments, removeMetadata, dump, quiet});
+    parser.addPositionalArgument(QStringLiteral("PATH"),
+                                 QStringLiteral("Files and folders to analyse; folders are expanded and sorted."),
                                  QStringLiteral("PATH..."));
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -196,80 +220,97 @@ int main(int argc, char* argv[])
             return usageError(QStringLiteral("cannot create the folder '%1'").arg(parser.value(*option)));
     }
 
+    const std::optional<int> mtMode = threadMode(parser.value(threads));
+    if (!mtMode)
+        return usageError(QStringLiteral("unknown thread count '%1' (1, 2, 4, 8 or auto)").arg(parser.value(threads)));
+
     oEXIV2::setupLibrary();
     oMediaInfo::setupLibrary();
 
-    // The registered defaults, so that the output does not depend on anybody's stored settings;
-    // but no picture is decoded for a summary thumbnail, which nothing printed here shows.
-    const QVariantMap options{
-        {QStringLiteral("useSIUnits"), !parser.isSet(base2)},
-        {QStringLiteral("useSlowThumbProcessing"), false},
-        {QStringLiteral("displayOtherTracksInGeneral"), false},
-        {QStringLiteral("computeFileHashes"), parser.isSet(hashes)},
-        {QStringLiteral("skipExtAttributes"), parser.isSet(noXattrs)},
-        {QStringLiteral("videoUtility"), engineName},
+    // The list as the window would show it: folders expanded, sorted like a file manager.
+    FilelistFiller filler = FilelistFiller::fillerWithSourceArray(paths);
+    filler.sortFilelistLikeFinder();
+    const QList<FilelistItemPtr> list = filler.takeFilelist();
+    int status = AllAnalysed;
+    const auto fail = [&status](const FilelistItem& item, const QString& why) {
+        printErr(QStringLiteral("%1: %2").arg(item.filename(), why));
+        status = SomeFailed;
     };
-    // One stay-open ExifTool serves the whole run; its watchdog stops it should we be killed.
-    std::unique_ptr<TagrelayStayOpenProcess> bridge;
-    if (engineName == QLatin1String("exiftool") && !parser.isSet(dump)) {
-        bridge = TagrelayStayOpenProcess::init();
-        if (!bridge) {
-            printErr(QStringLiteral("ExifTool could not be started"));
-            return SomeFailed;
+
+    if (parser.isSet(dump)) {
+        QStringList blocks;
+        for (const FilelistItemPtr& item : list) {
+            if (const std::optional<QString> report = dumps().value(dumpKind)(item->filename()))
+                blocks.append(block(item->prefixedPath(), *report));
+            else
+                fail(*item, QStringLiteral("the engine cannot read this file"));
         }
+        if (!blocks.isEmpty())
+            writeOut(blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n'));
+        return status;
     }
 
-    int status = AllAnalysed;
-    QStringList blocks;
-    Progress progress(!parser.isSet(quiet), paths.size());
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QString& path = paths[i];
-        const QString shown = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
-        progress.step(i + 1, shown);
-        const auto fail = [&](const QString& why) {
-            printErr(QStringLiteral("%1: %2").arg(path, why));
-            status = SomeFailed;
-        };
-        if (QFileInfo(path).isDir()) {
-            fail(QStringLiteral("is a folder; give the files inside it"));
-            continue;
-        }
-        if (parser.isSet(dump)) {
-            const std::optional<QString> report = dumps().value(dumpKind)(path);
-            if (report)
-                blocks.append(block(shown, *report));
-            else
-                fail(QStringLiteral("the engine cannot read this file"));
-            continue;
-        }
-        if (removal) {
-            if (!oEXIV2::removeMetadata(*removal, path)) {
-                fail(QStringLiteral("its metadata could not be removed; the file is unchanged"));
-                continue;
-            }
-        }
+    if (removal) {
+        for (const FilelistItemPtr& item : list)
+            if (!oEXIV2::removeMetadata(*removal, item->filename()))
+                fail(*item, QStringLiteral("its metadata could not be removed; the file is unchanged"));
+    }
 
-        const auto data = VeltrixData::dataAboutFileWithOptionsAndExifTool(path, options, bridge.get());
+    // The registered defaults, so that the output does not depend on anybody's stored settings;
+    // but no picture is decoded for a summary thumbnail, which nothing printed here shows.
+    Settings settings(Settings::Source::DefaultsOnly);
+    settings.setValue(QStringLiteral("useSIUnits"), !parser.isSet(base2));
+    settings.setValue(QStringLiteral("useSlowThumbProcessing"), false);
+    settings.setValue(QStringLiteral("computeFileHashes"), parser.isSet(hashes));
+    settings.setValue(QStringLiteral("useSystemMetadata"), !parser.isSet(noXattrs));
+    settings.setValue(QStringLiteral("videoUtility"), engineName);
+    settings.setValue(QStringLiteral("MTMode"), *mtMode);
+
+    Progress progress(!parser.isSet(quiet), list.size());
+    qsizetype analysed = 0;
+    DataCacher cacher(settings);
+    cacher.setMTMode(*mtMode);
+    QObject::connect(&cacher, &DataCacher::dataCacherNewObjectReady, [&](const DataCacherNotice& notice) {
+        if (notice.status == DataCacherNotice::Analysed && notice.file)
+            progress.step(++analysed, notice.file->prefixedPath());
+    });
+    QObject::connect(&cacher, &DataCacher::workersDidEnd, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (!list.isEmpty()) {
+        cacher.processFiles(list);
+        QCoreApplication::exec();
+    }
+    progress.clear();
+
+    FilelistItemFilter filter;
+    filter.hideUnknownFiles = parser.isSet(hideUnknown);
+    filter.filenameSearch = parser.value(name);
+    filter.globalSearch = parser.value(search);
+    QStringList blocks;
+    for (const FilelistItemPtr& item : list) {
+        const VeltrixDataPtr data = item->veltrixData();
         if (!data) {
-            fail(QStringLiteral("no engine can read this file"));
+            const QString reason = item->failureReason();
+            fail(*item, reason.isEmpty() ? QStringLiteral("no engine can read this file") : reason);
             continue;
         }
+        if (filter.isActive() && !filter.accepts(*item))
+            continue;
         const QString text = fmt == QLatin1String("summary") ? data->stringForExportGeneral()
                              : parser.isSet(noPrivate)       ? data->stringForExportTextWithoutFilePrivate()
                                                              : data->stringForExportText();
-        blocks.append(block(shown, text));
+        blocks.append(block(item->prefixedPath(), text));
+        const QString& path = item->filename();
         if (parser.isSet(extractCovers) && data->hasCover() &&
             !oMediaInfo::saveCoversOfFile(path, parser.value(extractCovers)))
-            fail(QStringLiteral("its covers could not be written"));
+            fail(*item, QStringLiteral("its covers could not be written"));
         if (parser.isSet(extractPreviews) && data->hasPreviews() &&
             !oEXIV2::savePreviewsOfFile(path, parser.value(extractPreviews)))
-            fail(QStringLiteral("its previews could not be written"));
+            fail(*item, QStringLiteral("its previews could not be written"));
         if (parser.isSet(extractAttachments) && isMatroska(data->format()) &&
             !ExifToolUtilities::saveEmbeddedFilesFromFile(QFileInfo(path).absoluteFilePath(),
-                                                          parser.value(extractAttachments), nullptr, bridge.get()))
-            fail(QStringLiteral("its attachments could not be written"));
+                                                          parser.value(extractAttachments)))
+            fail(*item, QStringLiteral("its attachments could not be written"));
     }
-    progress.clear();
     if (!blocks.isEmpty())
         writeOut(blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n'));
     return status;

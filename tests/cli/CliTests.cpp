@@ -106,10 +106,11 @@ TEST(TheCommandLine, printsTheFullReportOfEachFileUnderItsName)
 {
     const CliRun run = cli({fixture("multi.mkv"), fixture("mono.wav")});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.startsWith(QStringLiteral("multi.mkv\n---------\nFile\nName: multi.mkv\n")));
+    // Listed in file-manager order, whatever the order of the arguments.
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("mono.wav\n--------\nFile\nName: mono.wav\n")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\n\n\nmulti.mkv\n---------\nFile\n")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("\n\nAudio #2\n")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("Title: Director's cut\n")));
-    EXPECT_TRUE(run.out.contains(QStringLiteral("\n\n\nmono.wav\n--------\nFile\n")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("Location: ")));
 }
 
@@ -240,4 +241,27 @@ TEST(TheCommandLine, removesMetadataInPlaceOrLeavesTheFileAlone)
     EXPECT_EQ(bytesOf(locked), before);
 
     EXPECT_EQ(cli({QStringLiteral("--remove-metadata"), QStringLiteral("faces"), photo}).status, 2);
+}
+
+TEST(TheCommandLine, expandsFoldersFiltersAndGivesTheSameOutputWithTwoThreads)
+{
+    const QString folder = QStringLiteral(VELTRIX_FIXTURES_DIR "/media");
+    const CliRun one = cli({QStringLiteral("-f"), QStringLiteral("summary"), QStringLiteral("--no-private"), folder});
+    const CliRun two = cli({QStringLiteral("-f"), QStringLiteral("summary"), QStringLiteral("--no-private"),
+                            QStringLiteral("--threads"), QStringLiteral("2"), folder});
+    EXPECT_EQ(one.status, 0) << one.err.toStdString();
+    EXPECT_EQ(one.out, two.out);
+    EXPECT_TRUE(one.out.startsWith(QStringLiteral("cover.mp3\n"))) << "a single folder's name is left out";
+    EXPECT_TRUE(one.out.contains(QStringLiteral("\n\n\nvideo.mp4\n")));
+
+    const CliRun known = cli({QStringLiteral("-f"), QStringLiteral("summary"), QStringLiteral("--hide-unknown"), folder});
+    EXPECT_FALSE(known.out.contains(QStringLiteral("notes.txt")));
+    EXPECT_TRUE(known.out.contains(QStringLiteral("mono.wav")));
+
+    const CliRun named = cli({QStringLiteral("--name"), QStringLiteral("MP3"), QStringLiteral("--search"),
+                              QStringLiteral("one / two"), QStringLiteral("-f"), QStringLiteral("summary"), folder});
+    EXPECT_EQ(named.out.count(QStringLiteral("\n---")), 1) << named.out.toStdString();
+    EXPECT_TRUE(named.out.startsWith(QStringLiteral("covers2.mp3\n"))) << named.out.toStdString();
+
+    EXPECT_EQ(cli({QStringLiteral("--threads"), QStringLiteral("3"), folder}).status, 2);
 }
