@@ -52,11 +52,9 @@ TEST_F(RealResults, exportInEveryFormatToOutputTheFormatsParsersRead)
                 EXPECT_EQ(json[2]["_FileName"], entries[2].filename.toStdString());
                 EXPECT_EQ(json[0].begin().key(), "File");
             } else if (format == QLatin1String("plist")) {
-                plist_t root = nullptr;
-                plist_from_bin(bytes->constData(), static_cast<uint32_t>(bytes->size()), &root);
-                ASSERT_NE(root, nullptr);
-                EXPECT_EQ(plist_array_get_size(root), 3u);
-                plist_free(root);
+                const PlistNode root = readPlist(*bytes);
+                ASSERT_TRUE(root);
+                EXPECT_EQ(plist_array_get_size(root.get()), 3u);
             } else if (format == QLatin1String("xml")) {
                 QXmlStreamReader reader(QByteArray("<export>") + *bytes + QByteArray("</export>"));
                 int files = 0;

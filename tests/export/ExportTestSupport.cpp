@@ -103,6 +103,13 @@ QList<QStringList> readCsv(const QString& text)
     return rows;
 }
 
+PlistNode readPlist(const QByteArray& bytes)
+{
+    plist_t root = nullptr;
+    plist_from_bin(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
+    return PlistNode(root);
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);

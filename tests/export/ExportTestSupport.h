@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <plist/plist.h>
+
 #include <memory>
+#include <type_traits>
 
 namespace exporttest {
 
@@ -33,6 +36,13 @@ ExportEntry secondEntry();
 // Cells of CSV text as the common readers split it: quoted cells with doubled quotes, rows by
 // line breaks outside quotes.
 QList<QStringList> readCsv(const QString& text);
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistNode = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistDeleter>;
+// Null when the bytes are no binary property list.
+PlistNode readPlist(const QByteArray& bytes);
 
 QByteArray readFile(const QString& path);
 QString goldenPath(const QString& name);

@@ -29,18 +29,6 @@ QByteArray render(const QString& format, const ExportEntryList& entries, bool sk
     return writer->write(entries).value_or(QByteArray("<absent>"));
 }
 
-struct PlistDeleter {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistNode = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistDeleter>;
-
-PlistNode readPlist(const QByteArray& bytes)
-{
-    plist_t root = nullptr;
-    plist_from_bin(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
-    return PlistNode(root);
-}
-
 QStringList plistKeys(plist_t dict)
 {
     QStringList keys;
