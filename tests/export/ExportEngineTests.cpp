@@ -14,6 +14,13 @@
 
 using namespace exporttest;
 
+// The image engine registers an XMP namespace at set-up and has no tear-down that unregisters it;
+// the library's registry then drops the strings at exit. Not ours to free, so not ours to report.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:Exiv2::XmpProperties::registerNs\n";
+}
+
 namespace {
 
 class RealResults : public ::testing::Test {
