@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Resident memory per analysed file: peak RSS of `veltrix-cli -f summary` over the benchmark
+# corpus repeated until about 10,000 files, less the peak RSS for one file, divided by the count.
+# Usage: bench/memory.sh [CORPUS] [BUILD_DIR] [FILES]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+corpus=${1:-/tmp/veltrix-bench-corpus}
+build=${2:-build}
+target=${3:-10000}
+cli=$build/bin/veltrix-cli
+[ -d "$corpus" ] || { echo "no corpus at $corpus: run bench/make-corpus.sh first" >&2; exit 2; }
+mapfile -t files < <(find "$corpus" -type f | sort)
+list=()
+while [ ${#list[@]} -lt "$target" ]; do list+=("${files[@]}"); done
+list=("${list[@]:0:$target}")
+
+peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+base=$(peak_kib "$cli" --quiet -f summary "${files[0]}")
+full=$(peak_kib "$cli" --quiet -f summary "${list[@]}")
+printf 'peak RSS: %d KiB for one file, %d KiB for %d files\n' "$base" "$full" "${#list[@]}"
+printf 'per file: %.1f KB (goal <= 40 KB)\n' "$(echo "($full - $base) * 1024 / 1000 / ${#list[@]}" | bc -l)"
