@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pipeline/DataCacher.h"
 #include "pipeline/FilelistItem.h"
 
 #include <QList>
@@ -9,8 +10,6 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
-
-class DataCacher;
 
 // The per-window bookkeeping of a run: the item shown now, how many items are to be processed and
 // how many are, and whether the total duration must be summed again. Items are counted by

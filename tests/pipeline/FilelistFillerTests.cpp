@@ -1,0 +1,181 @@
+#include "pipeline/FilelistFiller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A scratch folder tree built from relative paths; a path ending in "/" is a folder.
+class Tree {
+public:
+    explicit Tree(const QStringList& entries)
+    {
+        for (const QString& entry : entries) {
+            if (entry.endsWith(QLatin1Char('/'))) {
+                QDir().mkpath(path(entry));
+            } else {
+                QDir().mkpath(QFileInfo(path(entry)).path());
+                QFile file(path(entry));
+                file.open(QIODevice::WriteOnly);
+            }
+        }
+    }
+    QString path(const QString& relative = QString()) const
+    {
+        return relative.isEmpty() ? m_dir.path() : m_dir.path() + QLatin1Char('/') + relative;
+    }
+    QString path(const char* relative) const { return path(QString::fromUtf8(relative)); }
+    void link(const QString& target, const QString& linkName) const
+    {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path(linkName)).constData()), 0);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QStringList prefixedPaths(const QList<FilelistItemPtr>& items)
+{
+    QStringList paths;
+    for (const FilelistItemPtr& item : items)
+        paths.append(item->prefixedPath());
+    return paths;
+}
+
+QStringList sortedLikeFinder(const QStringList& names)
+{
+    QList<FilelistItemPtr> items;
+    for (const QString& name : names)
+        items.append(FilelistItem::itemWithFilenameAndPrefixedPath(QStringLiteral("/x/") + name, name));
+    FilelistFiller::sortFilelistLikeFinder(items);
+    return prefixedPaths(items);
+}
+
+}  // namespace
+
+TEST(TheFilelistFiller, expandsASingleFolderIntoPathsRelativeToIt)
+{
+    Tree tree({"Movies/Trip/a.mov", "Movies/.hidden.mov", "Movies/.DS_Store", "Movies/Trip/.DS_Store",
+               "Movies/Empty/", "Movies/b.mp3", "Movies/.config/c.wav"});
+    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(QStringList{tree.path("Movies")});
+
+    EXPECT_EQ(prefixedPaths(filler.filelist()),
+              (QStringList{".config/c.wav", ".hidden.mov", "b.mp3", "Trip/a.mov"}));
+    for (const FilelistItemPtr& item : filler.filelist()) {
+        EXPECT_EQ(item->filename(), tree.path("Movies/") + item->prefixedPath());
+        EXPECT_FALSE(item->isDone());
+        EXPECT_EQ(item->veltrixData(), nullptr);
+        EXPECT_EQ(item->securityScopedUrl(), std::nullopt);
+    }
+}
+
+TEST(TheFilelistFiller, prefixesFolderNamesWhenSeveralLocationsAreGiven)
+{
+    Tree tree({"Movies/Trip/a.mov", "Music/b.mp3", "x.mov", "loose/.DS_Store"});
+    const QString missing = tree.path("gone.mov");
+    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(
+        QStringList{tree.path("Movies/"), tree.path("x.mov"), tree.path("Music"), missing,
+                    tree.path("loose/.DS_Store")});
+
+    EXPECT_EQ(prefixedPaths(filler.filelist()),
+              (QStringList{".DS_Store", "gone.mov", "Movies/Trip/a.mov", "Music/b.mp3", "x.mov"}));
+    const QStringList fullPaths = [&] {
+        QStringList paths;
+        for (const FilelistItemPtr& item : filler.filelist())
+            paths.append(item->filename());
+        return paths;
+    }();
+    EXPECT_EQ(fullPaths, (QStringList{tree.path("loose/.DS_Store"), missing, tree.path("Movies/Trip/a.mov"),
+                                      tree.path("Music/b.mp3"), tree.path("x.mov")}));
+}
+
+TEST(TheFilelistFiller, takesLocationsGivenAsUrls)
+{
+    Tree tree({"Clips/one.mov"});
+    const FilelistFiller filler =
+        FilelistFiller::fillerWithSecurityScopedArray({QUrl::fromLocalFile(tree.path("Clips"))});
+    ASSERT_EQ(filler.filelist().size(), 1);
+    EXPECT_EQ(filler.filelist()[0]->filename(), tree.path("Clips/one.mov"));
+    EXPECT_EQ(filler.filelist()[0]->securityScopedUrl(), std::nullopt);
+}
+
+TEST(TheFilelistFiller, contributesNothingForEmptyOrUnreadableFolders)
+{
+    Tree tree({"Drop/Empty/", "Drop/Locked/secret.mov", "Drop/seen.mov"});
+    const bool canLock = ::geteuid() != 0;  // permissions do not stop root
+    if (canLock) {
+        ASSERT_EQ(::chmod(QFile::encodeName(tree.path("Drop/Locked")).constData(), 0), 0);
+    }
+    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(QStringList{tree.path("Drop")});
+    if (canLock)
+        ::chmod(QFile::encodeName(tree.path("Drop/Locked")).constData(), 0700);
+
+    if (canLock) {
+        EXPECT_EQ(prefixedPaths(filler.filelist()), QStringList{"seen.mov"});
+    } else {
+        EXPECT_EQ(prefixedPaths(filler.filelist()), (QStringList{"Locked/secret.mov", "seen.mov"}));
+    }
+    EXPECT_TRUE(FilelistFiller::fillerWithSourceArray(QStringList{tree.path("Drop/Empty")}).filelist().isEmpty());
+}
+
+TEST(TheFilelistFiller, followsLinksButNeverExpandsAnEnclosingFolderAgain)
+{
+    Tree tree({"Top/Sub/a.mov", "Elsewhere/b.mov"});
+    tree.link(tree.path("Top"), QStringLiteral("Top/Sub/up"));          // back into an enclosing folder
+    tree.link(QStringLiteral("."), QStringLiteral("Top/Sub/here"));      // into itself
+    tree.link(tree.path("Elsewhere"), QStringLiteral("Top/away"));       // a folder outside
+    tree.link(tree.path("Top/Sub/a.mov"), QStringLiteral("Top/alias.mov"));
+    tree.link(tree.path("nowhere"), QStringLiteral("Top/broken.mov"));
+
+    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(QStringList{tree.path("Top")});
+    EXPECT_EQ(prefixedPaths(filler.filelist()),
+              (QStringList{"alias.mov", "away/b.mov", "broken.mov", "Sub/a.mov"}));
+}
+
+TEST(TheFilelistFiller, listsAFifoLikeAnyFile)
+{
+    Tree tree({"Drop/a.mov"});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path("Drop/pipe")).constData(), 0600), 0);
+    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(QStringList{tree.path("Drop")});
+    EXPECT_EQ(prefixedPaths(filler.filelist()), (QStringList{"a.mov", "pipe"}));
+}
+
+TEST(TheFinderSort, ordersNamesByValueOfDigitsIgnoringCase)
+{
+    EXPECT_EQ(sortedLikeFinder({"file10", "File1", "file2", "Clip 10.mov", "clip 2.mov", "b", "A", "a/z", "a 2/y"}),
+              (QStringList{"A", "a 2/y", "a/z", "b", "clip 2.mov", "Clip 10.mov", "File1", "file2", "file10"}));
+}
+
+TEST(TheFinderSort, putsNamesEqualButForCaseOrWidthInAFixedOrder)
+{
+    const QString fullWidthA = QString(QChar(0xFF21)) + QStringLiteral("bc");
+    const QStringList expected = {"ABC", "Abc", "abc", fullWidthA};
+    EXPECT_EQ(sortedLikeFinder({"abc", fullWidthA, "Abc", "ABC"}), expected);
+    EXPECT_EQ(sortedLikeFinder({fullWidthA, "ABC", "abc", "Abc"}), expected);
+}
+
+TEST(TheFilelistItem, describesItselfAndResetsToNew)
+{
+    const FilelistItemPtr item = FilelistItem::itemWithFilenameAndPrefixedPath("/m/a.mov", "a.mov");
+    EXPECT_EQ(item->description(), QStringLiteral("FilelistItem: filename=/m/a.mov, isDone=NO"));
+    item->setVeltrixData(std::make_shared<VeltrixData>(item->filename()));
+    item->setIsDone(true);
+    item->setIsFailed(true);
+    item->setFailureReason(QStringLiteral("why"));
+    item->setIconSpinner(true);
+    EXPECT_EQ(item->description(), QStringLiteral("FilelistItem: filename=/m/a.mov, isDone=YES"));
+
+    item->resetVeltrixData();
+    EXPECT_EQ(item->veltrixData(), nullptr);
+    EXPECT_FALSE(item->isDone());
+    EXPECT_FALSE(item->isFailed());
+    EXPECT_FALSE(item->iconSpinner());
+    EXPECT_TRUE(item->failureReason().isEmpty());
+    EXPECT_EQ(item->mapLocationInfo(), std::nullopt);
+}
