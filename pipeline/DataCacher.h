@@ -21,14 +21,14 @@ class Settings;
 // What a worker reports for one queue entry.
 struct DataCacherNotice {
     enum Status {
-        Analysed = 1,       // this notice's worker analysed the item
-        AlreadyHandled = 2  // the item was analysed already, or by another worker: one more queue entry of it
+        Analysed = 1,      // this notice's worker analysed the item
+        AlreadyHandled = 2 // the item was analysed already, or by another worker: one more queue entry of it
     };
 
     FilelistItemPtr file;
-    VeltrixDataPtr data;    // null when there is none
+    VeltrixDataPtr data; // null when there is none
     int status = Analysed;
-    QString failureReason;  // the seam's reason when the analysis failed; usually empty
+    QString failureReason; // the seam's reason when the analysis failed; usually empty
 };
 Q_DECLARE_METATYPE(DataCacherNotice)
 
@@ -110,7 +110,7 @@ private:
     void reapEndedThreads();
 
     struct WorkerHandle {
-        std::unique_ptr<Worker> record;  // outlives the thread that uses it
+        std::unique_ptr<Worker> record; // outlives the thread that uses it
         std::unique_ptr<QThread> thread;
     };
 
@@ -129,5 +129,5 @@ private:
     std::unordered_set<FilelistItem*> filesInProcess;
     std::unordered_map<FilelistItem*, qsizetype> filesWaitingForFinishProcessing;
 
-    std::vector<WorkerHandle> m_workers;  // owner thread only
+    std::vector<WorkerHandle> m_workers; // owner thread only
 };

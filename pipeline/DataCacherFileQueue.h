@@ -9,9 +9,9 @@
 
 // One entry of the work queue.
 struct DataCacherFileQueueItem {
-    bool forced = false;  // pushed to the front for the file the user is looking at
+    bool forced = false; // pushed to the front for the file the user is looking at
     FilelistItemPtr file;
-    quint64 generation = 0;  // the queue's generation when the entry was added
+    quint64 generation = 0; // the queue's generation when the entry was added
 };
 
 // The work queue shared by one DataCacher's workers. The last element of the array is taken next:
@@ -36,6 +36,6 @@ public:
 
 private:
     mutable std::mutex m_queueLock;
-    std::vector<DataCacherFileQueueItem> m_fileQueue;  // guarded by m_queueLock
-    quint64 m_generation = 0;                          // guarded by m_queueLock
+    std::vector<DataCacherFileQueueItem> m_fileQueue; // guarded by m_queueLock
+    quint64 m_generation = 0;                         // guarded by m_queueLock
 };

@@ -87,7 +87,7 @@ QLocale collationLocale()
     return current;
 }
 
-}  // namespace
+} // namespace
 
 FilelistFiller FilelistFiller::fillerWithSourceArray(const QStringList& paths)
 {
@@ -135,9 +135,9 @@ FilelistFiller::FilelistFiller(const QStringList& paths)
             if (statFollowingLinks(fullPath, status) && S_ISDIR(status.st_mode)) {
                 if (folder.chain->contains(status.st_dev, status.st_ino))
                     continue;
-                stack.push_back({fullPath, prefixedPath,
-                                 std::make_shared<const FolderChain>(
-                                     FolderChain{status.st_dev, status.st_ino, folder.chain})});
+                stack.push_back(
+                    {fullPath, prefixedPath,
+                     std::make_shared<const FolderChain>(FolderChain{status.st_dev, status.st_ino, folder.chain})});
             } else {
                 m_filelist.append(FilelistItem::itemWithFilenameAndPrefixedPath(fullPath, prefixedPath));
             }

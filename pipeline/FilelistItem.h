@@ -82,7 +82,7 @@ private:
 
     const QString m_filename;
     const QString m_prefixedPath;
-    mutable std::mutex m_fieldsLock;  // guards the fields below, one read or write at a time
+    mutable std::mutex m_fieldsLock; // guards the fields below, one read or write at a time
     QIcon m_icon;
     VeltrixDataPtr m_veltrixData;
     QString m_failureReason;

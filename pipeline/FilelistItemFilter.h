@@ -9,9 +9,9 @@
 //
 // Threads: main thread (it reads finished results). Never fails.
 struct FilelistItemFilter {
-    bool hideUnknownFiles = false;  // snapshot taken when the filter is built
-    QString filenameSearch;         // matched anywhere in the prefixed path, case ignored
-    QString globalSearch;           // matched by the result's content search
+    bool hideUnknownFiles = false; // snapshot taken when the filter is built
+    QString filenameSearch;        // matched anywhere in the prefixed path, case ignored
+    QString globalSearch;          // matched by the result's content search
 
     // False when the switch is off and both texts are empty: no filter at all.
     bool isActive() const;

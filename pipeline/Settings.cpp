@@ -18,7 +18,7 @@ const QHash<QString, QVariant>& defaultsByKey()
     return byKey;
 }
 
-}  // namespace
+} // namespace
 
 Settings::Settings(Source source, QObject* parent) : QObject(parent)
 {

@@ -72,7 +72,7 @@ signals:
 private:
     QVariant valueLocked(const QString& key) const;
 
-    mutable std::mutex m_lock;             // guards m_store and m_memory
-    std::unique_ptr<QSettings> m_store;    // null for DefaultsOnly
-    QVariantMap m_memory;                  // DefaultsOnly's values set at run time
+    mutable std::mutex m_lock;          // guards m_store and m_memory
+    std::unique_ptr<QSettings> m_store; // null for DefaultsOnly
+    QVariantMap m_memory;               // DefaultsOnly's values set at run time
 };

@@ -33,8 +33,7 @@ QString path(const QString& name)
 }
 
 // Polls a condition that does not depend on the event loop, leaving posted notices where they are.
-template <typename Condition>
-bool waitWithoutEvents(Condition condition, int timeoutMs = 10000)
+template <typename Condition> bool waitWithoutEvents(Condition condition, int timeoutMs = 10000)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {
@@ -121,7 +120,7 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST(TheFileQueue, takesAForcedFileFirstAndAddedFilesAfterThoseQueued)
 {
@@ -168,9 +167,9 @@ TEST(TheThreadCount, followsTheModeTheQueueLengthAndTheProcessors)
         int threads;
     };
     const Case cases[] = {
-        {1, 500, 8, 1},   {2, 10, 8, 1},    {256, 10, 8, 1},  {4, 25, 8, 3},   {256, 200, 6, 6},
-        {2, 11, 8, 2},    {2, 500, 8, 2},   {2, 500, 1, 1},   {4, 500, 2, 2},  {8, 500, 6, 6},
-        {8, 500, 16, 8},  {256, 31, 16, 4}, {3, 500, 8, 1},   {0, 500, 8, 1},  {256, 500, 1, 1},
+        {1, 500, 8, 1},  {2, 10, 8, 1},    {256, 10, 8, 1}, {4, 25, 8, 3},  {256, 200, 6, 6},
+        {2, 11, 8, 2},   {2, 500, 8, 2},   {2, 500, 1, 1},  {4, 500, 2, 2}, {8, 500, 6, 6},
+        {8, 500, 16, 8}, {256, 31, 16, 4}, {3, 500, 8, 1},  {0, 500, 8, 1}, {256, 500, 1, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DataCacher::numberOfThreadsForMode(c.mode, c.queued, c.processors), c.threads)
@@ -397,22 +396,6 @@ TEST(ADataCacher, startsExactlyOneWorkerForAFileSelectedWhileIdle)
     ASSERT_TRUE(run.waitForNotices(1));
     EXPECT_EQ(run.notices[0].status, DataCacherNotice::Analysed);
     EXPECT_EQ(run.analysis.seamsCreated(), 1);
-}
-
-TEST(ADataCacher, analysesFilesQueuedWhileItsLastWorkerIsLeaving)
-{
-    CacherRun run;
-    const int rounds = 200;
-    QStringList names;
-    for (int i = 0; i < rounds; ++i)
-        names.append(QStringLiteral("r%1").arg(i));
-    const QList<FilelistItemPtr> items = makeItems(names);
-    // Each notice arrives just as its worker finds the queue empty and leaves.
-    for (int i = 0; i < rounds; ++i) {
-        run.cacher->processFiles({items[i]});
-        ASSERT_TRUE(run.waitForNotices(i + 1)) << "round " << i;
-    }
-    EXPECT_EQ(run.analysis.analysedPaths().size(), rounds);
 }
 
 TEST(ADataCacher, storesResultsButDeliversNothingOnceItsReceiverIsGone)

@@ -6,8 +6,7 @@
 #include <QTimer>
 
 // Runs the event loop until the condition holds; false when it did not within the time limit.
-template <typename Condition>
-bool processEventsUntil(Condition condition, int timeoutMs = 10000)
+template <typename Condition> bool processEventsUntil(Condition condition, int timeoutMs = 10000)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QEventLoop loop;

@@ -57,16 +57,15 @@ QStringList sortedLikeFinder(const QStringList& names)
     return prefixedPaths(items);
 }
 
-}  // namespace
+} // namespace
 
 TEST(TheFilelistFiller, expandsASingleFolderIntoPathsRelativeToIt)
 {
-    Tree tree({"Movies/Trip/a.mov", "Movies/.hidden.mov", "Movies/.DS_Store", "Movies/Trip/.DS_Store",
-               "Movies/Empty/", "Movies/b.mp3", "Movies/.config/c.wav"});
+    Tree tree({"Movies/Trip/a.mov", "Movies/.hidden.mov", "Movies/.DS_Store", "Movies/Trip/.DS_Store", "Movies/Empty/",
+               "Movies/b.mp3", "Movies/.config/c.wav"});
     const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(QStringList{tree.path("Movies")});
 
-    EXPECT_EQ(prefixedPaths(filler.filelist()),
-              (QStringList{".config/c.wav", ".hidden.mov", "b.mp3", "Trip/a.mov"}));
+    EXPECT_EQ(prefixedPaths(filler.filelist()), (QStringList{".config/c.wav", ".hidden.mov", "b.mp3", "Trip/a.mov"}));
     for (const FilelistItemPtr& item : filler.filelist()) {
         EXPECT_EQ(item->filename(), tree.path("Movies/") + item->prefixedPath());
         EXPECT_FALSE(item->isDone());
@@ -79,9 +78,8 @@ TEST(TheFilelistFiller, prefixesFolderNamesWhenSeveralLocationsAreGiven)
 {
     Tree tree({"Movies/Trip/a.mov", "Music/b.mp3", "x.mov", "loose/.DS_Store"});
     const QString missing = tree.path("gone.mov");
-    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(
-        QStringList{tree.path("Movies/"), tree.path("x.mov"), tree.path("Music"), missing,
-                    tree.path("loose/.DS_Store")});
+    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(QStringList{
+        tree.path("Movies/"), tree.path("x.mov"), tree.path("Music"), missing, tree.path("loose/.DS_Store")});
 
     EXPECT_EQ(prefixedPaths(filler.filelist()),
               (QStringList{".DS_Store", "gone.mov", "Movies/Trip/a.mov", "Music/b.mp3", "x.mov"}));
@@ -108,7 +106,7 @@ TEST(TheFilelistFiller, takesLocationsGivenAsUrls)
 TEST(TheFilelistFiller, contributesNothingForEmptyOrUnreadableFolders)
 {
     Tree tree({"Drop/Empty/", "Drop/Locked/secret.mov", "Drop/seen.mov"});
-    const bool canLock = ::geteuid() != 0;  // permissions do not stop root
+    const bool canLock = ::geteuid() != 0; // permissions do not stop root
     if (canLock) {
         ASSERT_EQ(::chmod(QFile::encodeName(tree.path("Drop/Locked")).constData(), 0), 0);
     }
@@ -127,15 +125,14 @@ TEST(TheFilelistFiller, contributesNothingForEmptyOrUnreadableFolders)
 TEST(TheFilelistFiller, followsLinksButNeverExpandsAnEnclosingFolderAgain)
 {
     Tree tree({"Top/Sub/a.mov", "Elsewhere/b.mov"});
-    tree.link(tree.path("Top"), QStringLiteral("Top/Sub/up"));          // back into an enclosing folder
-    tree.link(QStringLiteral("."), QStringLiteral("Top/Sub/here"));      // into itself
-    tree.link(tree.path("Elsewhere"), QStringLiteral("Top/away"));       // a folder outside
+    tree.link(tree.path("Top"), QStringLiteral("Top/Sub/up"));      // back into an enclosing folder
+    tree.link(QStringLiteral("."), QStringLiteral("Top/Sub/here")); // into itself
+    tree.link(tree.path("Elsewhere"), QStringLiteral("Top/away"));  // a folder outside
     tree.link(tree.path("Top/Sub/a.mov"), QStringLiteral("Top/alias.mov"));
     tree.link(tree.path("nowhere"), QStringLiteral("Top/broken.mov"));
 
     const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(QStringList{tree.path("Top")});
-    EXPECT_EQ(prefixedPaths(filler.filelist()),
-              (QStringList{"alias.mov", "away/b.mov", "broken.mov", "Sub/a.mov"}));
+    EXPECT_EQ(prefixedPaths(filler.filelist()), (QStringList{"alias.mov", "away/b.mov", "broken.mov", "Sub/a.mov"}));
 }
 
 TEST(TheFilelistFiller, listsAFifoLikeAnyFile)

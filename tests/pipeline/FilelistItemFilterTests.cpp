@@ -21,8 +21,8 @@ enum class State { New, Known, Unknown, Failed };
 
 FilelistItemPtr itemIn(State state, const QString& prefixedPath, const QString& parameterValue = QStringLiteral("AAC"))
 {
-    const FilelistItemPtr item = FilelistItem::itemWithFilenameAndPrefixedPath(QStringLiteral("/drop/") + prefixedPath,
-                                                                              prefixedPath);
+    const FilelistItemPtr item =
+        FilelistItem::itemWithFilenameAndPrefixedPath(QStringLiteral("/drop/") + prefixedPath, prefixedPath);
     if (state == State::New)
         return item;
     item->setIsDone(true);
@@ -33,7 +33,7 @@ FilelistItemPtr itemIn(State state, const QString& prefixedPath, const QString& 
     return item;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TheFilelistFilter, isAbsentWithoutAnyInput)
 {

@@ -21,8 +21,8 @@ TEST_F(TheDirectSeam, analysesTheFixturesOnSeveralWorkersAndFailsAMissingFile)
 {
     const QString fixtures = QStringLiteral(VELTRIX_FIXTURES_DIR);
     const QStringList analysable = {
-        fixtures + "/media/video.mp4",  fixtures + "/media/multi.mkv", fixtures + "/media/mono.wav",
-        fixtures + "/media/cover.mp3",  fixtures + "/image/camera.jpg", fixtures + "/image/photo.heic",
+        fixtures + "/media/video.mp4", fixtures + "/media/multi.mkv",  fixtures + "/media/mono.wav",
+        fixtures + "/media/cover.mp3", fixtures + "/image/camera.jpg", fixtures + "/image/photo.heic",
         fixtures + "/image/plain.png",
     };
     const QString missing = fixtures + "/media/no-such-file.mov";

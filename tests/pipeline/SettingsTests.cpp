@@ -15,7 +15,7 @@ QString iniIn(const QTemporaryDir& dir)
     return dir.filePath(QStringLiteral("Veltrix.ini"));
 }
 
-}  // namespace
+} // namespace
 
 TEST(TheSettings, readTheRegisteredDefaultsWhenNothingIsStored)
 {
@@ -107,7 +107,7 @@ TEST(TheSettings, announceEachChangedKeyOnce)
     QObject::connect(&settings, &Settings::changed, [&](const QString& key) { keys.append(key); });
     settings.setValue(QStringLiteral("wrapLongLines"), false);
     settings.setValue(QStringLiteral("wrapLongLines"), false);
-    settings.setValue(QStringLiteral("extFontSize"), 12);  // the default already
+    settings.setValue(QStringLiteral("extFontSize"), 12); // the default already
     settings.setValue(QStringLiteral("extFontSize"), 14);
     settings.resetValue(QStringLiteral("extFontSize"));
     EXPECT_EQ(keys, (QStringList{"wrapLongLines", "extFontSize", "extFontSize"}));

@@ -14,7 +14,7 @@ public:
     explicit LocatedData(const QString& path) : VeltrixData(path) { setMapLocation(MapLocation{48.8577, 2.295}); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(TheWindowWorker, countsEachHandedOverItemOnceHoweverOftenItIsReported)
 {
@@ -49,7 +49,7 @@ TEST(TheWindowWorker, carriesTheUnprocessedItemsIntoAnExtendedRun)
     EXPECT_EQ(worker.countToProcess(), 3);
     EXPECT_EQ(worker.countProcessed(), 0);
     EXPECT_FALSE(worker.processingIsDone());
-    worker.fileIsReady(a);  // counted in the earlier part of the run already
+    worker.fileIsReady(a); // counted in the earlier part of the run already
     for (const FilelistItemPtr& file : {b, c, d})
         worker.fileIsReady(file);
     EXPECT_EQ(worker.countProcessed(), 3);
