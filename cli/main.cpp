@@ -4,6 +4,10 @@
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolUtilities.h"
+#include "export/ComparisonContent.h"
+#include "export/ComparisonExport.h"
+#include "export/ExportDestinationChooser.h"
+#include "export/VeltrixExporter.h"
 #include "pipeline/DataCacher.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/FilelistItemFilter.h"
@@ -13,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cstdio>
 #include <functional>
@@ -115,6 +120,31 @@ bool isMatroska(const std::optional<QString>& format)
            format == QLatin1String("MKA");
 }
 
+// The command line's answer to "where to?": the folder of -d; -o is written by the caller.
+class CommandLineDestination : public ExportDestinationChooser {
+public:
+    CommandLineDestination(QString file, QString folder) : m_file(std::move(file)), m_folder(std::move(folder)) {}
+    void chooseFile(const QString&, const QString&, Answer answer) override
+    {
+        answer(m_file.isEmpty() ? std::nullopt : std::optional<QString>(m_file));
+    }
+    void chooseFolder(Answer answer) override
+    {
+        answer(m_folder.isEmpty() ? std::nullopt : std::optional<QString>(m_folder));
+    }
+
+private:
+    QString m_file;
+    QString m_folder;
+};
+
+// All or nothing: a failed write leaves any earlier file of that name as it was.
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
 std::optional<int> threadMode(const QString& text)
 {
     if (text == QLatin1String("auto"))
@@ -143,8 +173,19 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption format({QStringLiteral("f"), QStringLiteral("format")},
-                                    QStringLiteral("Output format: txt (default) or summary."), QStringLiteral("FMT"),
-                                    QStringLiteral("txt"));
+                                    QStringLiteral("Output format: txt (default), html, csv, xml, json, plist or "
+                                                   "summary."),
+                                    QStringLiteral("FMT"), QStringLiteral("txt"));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("Write one compound file (default: standard output)."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption outputDir({QStringLiteral("d"), QStringLiteral("output-dir")},
+                                       QStringLiteral("Write one file per analysed file into DIR, under names no file "
+                                                      "has yet."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption compare(QStringLiteral("compare"),
+                                     QStringLiteral("Write the comparison of the files instead (csv, or html with "
+                                                    "-f html)."));
     const QCommandLineOption noPrivate(QStringLiteral("no-private"),
                                        QStringLiteral("Leave out the private file information."));
     const QCommandLineOption hashes(QStringLiteral("hashes"), QStringLiteral("Compute MD5 and SHA-1 digests."));
@@ -183,7 +224,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption hideUnknown(QStringLiteral("hide-unknown"),
                                          QStringLiteral("Leave out files of no recognised kind."));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("No progress on standard error."));
-    parser.addOptions({format, noPrivate, hashes, engine, threads, base2, noXattrs, name, search, hideUnknown,
+    parser.addOptions({format, output, outputDir, compare, noPrivate, hashes, engine, threads, base2, noXattrs, name, search, hideUnknown,
                        extractCovers, extractPreviews, extractAttachments, removeMetadata, dump, quiet});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("Files and folders to analyse; folders are expanded and sorted."),
@@ -200,8 +241,21 @@ int main(int argc, char* argv[])
     if (paths.isEmpty())
         return usageError(QStringLiteral("no PATH given"));
     const QString fmt = parser.value(format);
-    if (fmt != QLatin1String("txt") && fmt != QLatin1String("summary"))
-        return usageError(QStringLiteral("unknown format '%1' (txt or summary)").arg(fmt));
+    static const QStringList formats = {QStringLiteral("txt"),  QStringLiteral("html"),  QStringLiteral("csv"),
+                                        QStringLiteral("xml"),  QStringLiteral("json"),  QStringLiteral("plist"),
+                                        QStringLiteral("summary")};
+    if (!formats.contains(fmt))
+        return usageError(QStringLiteral("unknown format '%1' (%2)").arg(fmt, formats.join(QStringLiteral(", "))));
+    if (parser.isSet(output) && parser.isSet(outputDir))
+        return usageError(QStringLiteral("-o and -d exclude each other"));
+    if (fmt == QLatin1String("plist") && !parser.isSet(output) && !parser.isSet(outputDir) && !parser.isSet(compare))
+        return usageError(QStringLiteral("the plist format is binary: give -o FILE or -d DIR"));
+    if (parser.isSet(compare) && parser.isSet(outputDir))
+        return usageError(QStringLiteral("--compare writes one file: use -o, not -d"));
+    if (parser.isSet(outputDir) && (fmt == QLatin1String("summary")))
+        return usageError(QStringLiteral("-d writes export files: choose txt, html, csv, xml, json or plist"));
+    if (parser.isSet(outputDir) && !ensureFolder(parser.value(outputDir)))
+        return usageError(QStringLiteral("cannot create the folder '%1'").arg(parser.value(outputDir)));
     const QString engineName = parser.value(engine);
     if (engineName != QLatin1String("mediainfo") && engineName != QLatin1String("exiftool"))
         return usageError(QStringLiteral("unknown engine '%1' (mediainfo or exiftool)").arg(engineName));
@@ -285,7 +339,7 @@ int main(int argc, char* argv[])
     filter.hideUnknownFiles = parser.isSet(hideUnknown);
     filter.filenameSearch = parser.value(name);
     filter.globalSearch = parser.value(search);
-    QStringList blocks;
+    ExportEntryList entries;
     for (const FilelistItemPtr& item : list) {
         const VeltrixDataPtr data = item->veltrixData();
         if (!data) {
@@ -295,10 +349,7 @@ int main(int argc, char* argv[])
         }
         if (filter.isActive() && !filter.accepts(*item))
             continue;
-        const QString text = fmt == QLatin1String("summary") ? data->stringForExportGeneral()
-                             : parser.isSet(noPrivate)       ? data->stringForExportTextWithoutFilePrivate()
-                                                             : data->stringForExportText();
-        blocks.append(block(item->prefixedPath(), text));
+        entries.append({item->filename(), item->prefixedPath(), data});
         const QString& path = item->filename();
         if (parser.isSet(extractCovers) && data->hasCover() &&
             !oMediaInfo::saveCoversOfFile(path, parser.value(extractCovers)))
@@ -311,7 +362,51 @@ int main(int argc, char* argv[])
                                                           parser.value(extractAttachments)))
             fail(*item, QStringLiteral("its attachments could not be written"));
     }
-    if (!blocks.isEmpty())
-        writeOut(blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n'));
+
+    std::optional<QByteArray> bytes;
+    if (parser.isSet(compare)) {
+        QList<VeltrixDataPtr> results;
+        for (const ExportEntry& entry : entries)
+            results.append(entry.data);
+        const Comparison comparison = ComparisonContentBuilder::comparisonForResults(
+            results, settings.intValue(QStringLiteral("compareFilesLimit")));
+        bytes = ComparisonExport::exportDataForFormat(fmt == QLatin1String("html") ? QStringLiteral("html")
+                                                                                   : QStringLiteral("csv"),
+                                                      comparison.content, comparison.description);
+    } else if (fmt == QLatin1String("summary")) {
+        QStringList blocks;
+        for (const ExportEntry& entry : entries)
+            blocks.append(block(entry.pathPrefix, entry.data->stringForExportGeneral()));
+        bytes = (blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')).toUtf8();
+    } else {
+        CommandLineDestination destination(parser.value(output), parser.value(outputDir));
+        VeltrixExporter exporter(destination);
+        exporter.setArrayWithData(entries);
+        exporter.setFormat(fmt);
+        exporter.setSkipFilePrivate(parser.isSet(noPrivate));
+        if (parser.isSet(outputDir)) {
+            int code = -1;
+            if (!entries.isEmpty())
+                exporter.doExportInSeparateFilesWithCompletionHandler([&code](int c) { code = c; });
+            if (code > 0) {
+                printErr(QStringLiteral("the export files could not be written"));
+                status = SomeFailed;
+            }
+            return status;
+        }
+        bytes = exporter.prepare(fmt, entries);
+        if (bytes && fmt == QLatin1String("txt"))
+            bytes->append('\n');
+    }
+    if (!bytes) {
+        printErr(QStringLiteral("the %1 export could not be produced").arg(fmt));
+        return SomeFailed;
+    }
+    if (!parser.isSet(output)) {
+        std::fwrite(bytes->constData(), 1, static_cast<size_t>(bytes->size()), stdout);
+    } else if (!writeFile(parser.value(output), *bytes)) {
+        printErr(QStringLiteral("%1: cannot be written").arg(parser.value(output)));
+        return SomeFailed;
+    }
     return status;
 }

@@ -39,7 +39,8 @@ public:
     // Null unless the node is a group tree.
     const std::shared_ptr<ExtTreeItemList>& children() const { return m_children; }
     qsizetype childCount() const { return m_children ? m_children->size() : 0; }
-    const std::optional<SourceItem>& paramDictStore() const { return m_paramDictStore; }
+    // Null when the node was not made from a source item.
+    const std::shared_ptr<const SourceItem>& paramDictStore() const { return m_paramDictStore; }
     const FlatItemPtr& flatItem() const { return m_flatItem; }
 
     void setIsMediaStream(bool v) { m_isMediaStream = v; }
@@ -50,7 +51,7 @@ public:
     void setValue(std::optional<StyledText> v) { m_value = std::move(v); }
     void setMediaStreamIndex(uint64_t v) { m_mediaStreamIndex = v; }
     void setChildren(std::shared_ptr<ExtTreeItemList> v) { m_children = std::move(v); }
-    void setParamDictStore(std::optional<SourceItem> v) { m_paramDictStore = std::move(v); }
+    void setParamDictStore(std::shared_ptr<const SourceItem> v) { m_paramDictStore = std::move(v); }
     void setFlatItem(FlatItemPtr v) { m_flatItem = std::move(v); }
 
     // The value's characters without styling; absent when there is no value.
@@ -71,6 +72,7 @@ private:
     std::optional<StyledText> m_value;
     uint64_t m_mediaStreamIndex = 0;
     std::shared_ptr<ExtTreeItemList> m_children;
-    std::optional<SourceItem> m_paramDictStore;
+    // Shared, not inline: most nodes have none, and a list holds results by the thousand.
+    std::shared_ptr<const SourceItem> m_paramDictStore;
     FlatItemPtr m_flatItem;
 };

@@ -1,5 +1,7 @@
 #include "core/ResultRecord.h"
 
+#include "core/TextPool.h"
+
 bool GeneralInfo::isEmpty() const
 {
     const std::optional<QString>* texts[] = {
@@ -16,13 +18,17 @@ bool GeneralInfo::isEmpty() const
 AssembledStream assembleStream(const QList<SourceItem>& items)
 {
     AssembledStream stream;
-    for (const SourceItem& item : items) {
+    for (const SourceItem& original : items) {
+        // Keys and labels repeat across thousands of results: keep one copy of each.
+        SourceItem item = original;
+        item.key = interned(original.key);
+        item.label = interned(original.label);
         stream.dict.insert(item.key, DataEntry{item.label, item.value, item.skipInComparison, item.isPrivateInfo});
         if (!item.skipInExport)
             stream.exportKeys.append(item.key);
         if (!item.skipInExtended) {
             auto node = ExtTreeItem::itemWithKey(item.key, item.label, item.value);
-            node->setParamDictStore(item);
+            node->setParamDictStore(std::make_shared<const SourceItem>(item));
             stream.nodes.append(node);
         }
     }

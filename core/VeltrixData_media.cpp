@@ -1,5 +1,6 @@
 #include "core/VeltrixData.h"
 
+#include "core/TextPool.h"
 #include "core/Utilities.h"
 #include "engines/media/oMediaInfo.h"
 
@@ -166,9 +167,13 @@ GeneralInfo VeltrixData::prepareMediainfoGeneral(oMediaInfo& mi)
 void VeltrixData::_addStreamItemsToData(StreamDict& stream, QStringList& exportKeys, ExtTreeItemList& nodes,
                                         const QString& key, const QString& displayName, const QString& value)
 {
-    stream.insert(key, DataEntry{displayName, value});
-    exportKeys.append(key);
-    nodes.append(ExtTreeItem::itemWithKey(key, displayName, value));
+    // Keys, labels and short values repeat across thousands of results: keep one copy of each.
+    const QString k = interned(key);
+    const QString name = interned(displayName);
+    const QString v = interned(value);
+    stream.insert(k, DataEntry{name, v});
+    exportKeys.append(k);
+    nodes.append(ExtTreeItem::itemWithKey(k, name, v));
 }
 
 ResultRecord VeltrixData::prepareMediainfoData(oMediaInfo& mi, const GeneralInfo& general) const

@@ -60,9 +60,10 @@ public:
     std::optional<QByteArray> prepareXMLExport(const ExportEntryList& entries) const;
     std::optional<QByteArray> prepareJSONExport(const ExportEntryList& entries) const;
     std::optional<QByteArray> preparePlistExport(const ExportEntryList& entries) const;
+    // The same by format id; absent for an unknown one.
+    std::optional<QByteArray> prepare(const QString& format, const ExportEntryList& entries) const;
 
 private:
-    std::optional<QByteArray> prepare(const QString& format, const ExportEntryList& entries) const;
 
     ExportDestinationChooser& m_chooser;
     ExportEntryList m_arrayWithData;

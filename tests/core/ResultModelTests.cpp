@@ -40,7 +40,8 @@ TEST(ExtTreeItems, useTheKeyAsNameWhenAFlatItemHasNoLabel)
 TEST(ExtTreeItems, shareTheChildrenListButNotTheSourcesWithTheirCopies)
 {
     const auto group = ExtTreeItem::groupTreeWithKey(QStringLiteral("Audio"), QStringLiteral("Audio #2"), {}, 2);
-    group->setParamDictStore(SourceItem{QStringLiteral("k"), QStringLiteral("l"), QStringLiteral("v")});
+    group->setParamDictStore(
+        std::make_shared<const SourceItem>(SourceItem{QStringLiteral("k"), QStringLiteral("l"), QStringLiteral("v")}));
     group->setIsLocation(true);
 
     const auto copy = group->newInstanceWithSameProperties();
@@ -49,7 +50,7 @@ TEST(ExtTreeItems, shareTheChildrenListButNotTheSourcesWithTheirCopies)
     EXPECT_EQ(copy->mediaStreamIndex(), 2u);
     EXPECT_TRUE(copy->isGroupTree());
     EXPECT_TRUE(copy->isLocation());
-    EXPECT_FALSE(copy->paramDictStore().has_value());
+    EXPECT_EQ(copy->paramDictStore(), nullptr);
 
     group->children()->append(ExtTreeItem::itemWithName(QStringLiteral("n"), QStringLiteral("v")));
     EXPECT_EQ(copy->childCount(), 1);
@@ -121,7 +122,8 @@ TEST(TheStreamAssemblyRule, honoursEveryFlagAndLetsALaterKeyReplaceAnEarlierOne)
 
     ASSERT_EQ(stream.nodes.size(), 3);
     EXPECT_EQ(stream.nodes[1]->key(), QStringLiteral("NotExported"));
-    EXPECT_EQ(stream.nodes[1]->paramDictStore(), items[2]);
+    ASSERT_NE(stream.nodes[1]->paramDictStore(), nullptr);
+    EXPECT_EQ(*stream.nodes[1]->paramDictStore(), items[2]);
     EXPECT_EQ(stream.nodes[2]->stringValue(), QStringLiteral("HEVC"));
 }
 
