@@ -43,7 +43,8 @@ private:
     QString m_failureReason;
 };
 
-// Called once on each worker as it starts; answers the worker's seam (never null).
+// Called once on each worker as it starts, possibly on several workers at once; answers the
+// worker's seam (never null).
 using AnalysisSeamFactory = std::function<std::unique_ptr<AnalysisSeam>()>;
 
 AnalysisSeamFactory directAnalysisSeamFactory();

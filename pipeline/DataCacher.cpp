@@ -168,8 +168,10 @@ void DataCacher::processFilesInThread(Worker& me)
                 break;
             switch (setFileIsInProcess(me, entry.file)) {
             case Stopped:
-                // Taken after the cancellation: an entry of a later run goes back for its workers.
-                fileQueue.returnItem(std::move(entry));
+                // An entry queued after the cancellation belongs to a later run. Its workers may
+                // have left already, finding the queue empty, so the main thread looks again.
+                if (fileQueue.returnItem(std::move(entry)))
+                    QMetaObject::invokeMethod(this, [this] { processFiles({}); }, Qt::QueuedConnection);
                 cancelled = true;
                 break;
             case AnalysedElsewhere:

@@ -53,6 +53,10 @@ Q_DECLARE_METATYPE(DataCacherNotice)
 // Cancelling (cancelThreads, cancelThreadsAndWait, destruction) drops the rest of the queue and the
 // result of every analysis in flight: such an item is left as it was (not done, no result), so a
 // later run analyses it again.
+//
+// Failures: an analysis that answers null leaves its item done and failed; its notice carries no
+// result but the seam's reason. A bridge that cannot start leaves its worker without one, and the
+// files that need ExifTool then fail. Nothing throws.
 class DataCacher : public QObject {
     Q_OBJECT
 public:

@@ -21,11 +21,13 @@ void DataCacherFileQueue::addForcedFileToStart(const FilelistItemPtr& file)
         m_fileQueue.push_back({true, file, m_generation});
 }
 
-void DataCacherFileQueue::returnItem(DataCacherFileQueueItem entry)
+bool DataCacherFileQueue::returnItem(DataCacherFileQueueItem entry)
 {
     std::lock_guard lock(m_queueLock);
-    if (entry.file && entry.generation == m_generation)
-        m_fileQueue.push_back(std::move(entry));
+    if (!entry.file || entry.generation != m_generation)
+        return false;
+    m_fileQueue.push_back(std::move(entry));
+    return true;
 }
 
 DataCacherFileQueueItem DataCacherFileQueue::nextItem()

@@ -26,8 +26,8 @@ public:
     void addFilesToEnd(const QList<FilelistItemPtr>& files);
     void addForcedFileToStart(const FilelistItemPtr& file);
     // Puts an entry back so that it is taken next again, for a worker that took it but may not
-    // analyse it; an entry from before the last removeAll stays dropped.
-    void returnItem(DataCacherFileQueueItem entry);
+    // analyse it; an entry from before the last removeAll stays dropped (answers false).
+    bool returnItem(DataCacherFileQueueItem entry);
     // Removes and answers the next entry; an entry without file when the queue is empty.
     DataCacherFileQueueItem nextItem();
     qsizetype count() const;

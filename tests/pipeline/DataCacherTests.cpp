@@ -152,8 +152,8 @@ TEST(TheFileQueue, takesBackOnlyEntriesFromAfterItWasEmptied)
     queue.addFilesToEnd({items[1]});
     DataCacherFileQueueItem fresh = queue.nextItem();
 
-    queue.returnItem(stale);
-    queue.returnItem(fresh);
+    EXPECT_FALSE(queue.returnItem(stale));
+    EXPECT_TRUE(queue.returnItem(fresh));
     EXPECT_EQ(queue.count(), 1);
     EXPECT_EQ(queue.nextItem().file, items[1]);
 }
