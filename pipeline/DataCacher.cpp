@@ -171,7 +171,8 @@ void DataCacher::processFilesInThread(Worker& me)
                 // An entry queued after the cancellation belongs to a later run. Its workers may
                 // have left already, finding the queue empty, so the main thread looks again.
                 if (fileQueue.returnItem(std::move(entry)))
-                    QMetaObject::invokeMethod(this, [this] { processFiles({}); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this] { processFiles({}); }, Qt::QueuedConnection);
                 cancelled = true;
                 break;
             case AnalysedElsewhere:

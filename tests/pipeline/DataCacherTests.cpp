@@ -232,9 +232,11 @@ TEST(ADataCacher, analysesOnOneWorkerInTheDefaultMode)
     QStringList names;
     for (int i = 0; i < 40; ++i)
         names.append(QStringLiteral("file%1").arg(i));
+    run.analysis.holdEverything();
     run.cacher->setMTMode(run.settings.mtMode());
     run.cacher->processFiles(makeItems(names));
     EXPECT_EQ(run.cacher->numberOfThreads(), 1);
+    run.analysis.releaseEverything();
     ASSERT_TRUE(run.waitForNotices(40));
     EXPECT_EQ(run.analysis.maxConcurrent(), 1);
     EXPECT_EQ(run.analysis.analysedPaths().size(), 40);
