@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +26,9 @@ struct DataEntry {
 };
 
 // One stream's parameters by key; the order lives in the export key list and in the tree.
-using StreamDict = QHash<QString, DataEntry>;
+// A map, not a hash: a hash reserves room for dozens of entries even when it holds three, and a
+// list keeps thousands of results.
+using StreamDict = QMap<QString, DataEntry>;
 
 // The summary lines of a media file by stream kind.
 struct StreamSummaryDict {
@@ -86,8 +89,8 @@ struct GeneralInfo {
 struct ResultRecord {
     GeneralInfo general;
     ExtTreeItemList extended;
-    QHash<QString, QList<StreamDict>> data;
-    QHash<QString, QList<QStringList>> exportOptions;
+    QMap<QString, QList<StreamDict>> data;
+    QMap<QString, QList<QStringList>> exportOptions;
 };
 
 // One stream built from its source items in display order.

@@ -152,7 +152,7 @@ public:
     // Readers of the finished result; all answer absent, false or "" without a record.
     const GeneralInfo* generalInfo() const { return m_dict ? &m_dict->general : nullptr; }
     const ExtTreeItemList* extendedContent() const { return m_dict ? &m_dict->extended : nullptr; }
-    const QHash<QString, QList<StreamDict>>* data() const { return m_dict ? &m_dict->data : nullptr; }
+    const QMap<QString, QList<StreamDict>>* data() const { return m_dict ? &m_dict->data : nullptr; }
     std::optional<QString> format() const;
     std::optional<QString> formatProfile() const;
     bool hasPreviews() const;
