@@ -1,4 +1,7 @@
 #include "core/Utilities.h"
+#include "core/VeltrixData.h"
+#include "engines/image/oEXIV2.h"
+#include "engines/media/oMediaInfo.h"
 
 #include <QFileInfo>
 
@@ -22,4 +25,17 @@ TEST(CorpusThumbnails, decodeHeifAndAvifThroughLibheif)
         EXPECT_EQ(std::max(thumb.width(), thumb.height()), 256) << name;
         EXPECT_GT(std::min(thumb.width(), thumb.height()), 0) << name;
     }
+}
+
+TEST(CorpusHostileFiles, aQuickTimeBrandedCrasherGoesToTheMediaEngineNotExiv2)
+{
+    const QString path = corpusFile("hostile/qt-brand-image-engine-crash.mp4");
+    if (!QFileInfo::exists(path))
+        GTEST_SKIP() << "sample files are not here";
+    oEXIV2::setupLibrary();
+    oMediaInfo::setupLibrary();
+    const auto data = VeltrixData::dataAboutFileWithOptions(path, QVariantMap{});
+    ASSERT_TRUE(data);
+    EXPECT_FALSE(data->isImage());
+    EXPECT_EQ(data->generalInfo()->format, QStringLiteral("MPEG-4"));
 }
