@@ -136,6 +136,10 @@ public:
     static QString _imageSizeMP(const QString& width, const QString& height);
     static bool _splitIfdItems(const QList<SourceItem>& items, const QString& section, ExtTreeItemList& nodes,
                                StreamDict& data, QStringList& exportKeys);
+    // Splits a section and, when it shows anything, adds it to the record as one single-stream
+    // group titled displayName.
+    static void _appendSection(ResultRecord& record, const QList<SourceItem>& items, const QString& section,
+                               const QString& displayName);
 
     // Tag-tool path, on the worker thread that owns the bridge: the summary (also sets the
     // duration from ExifTool's numeric Duration) and the groups, "File" first, one per group.

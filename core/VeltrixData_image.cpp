@@ -328,19 +328,23 @@ std::optional<ResultRecord> VeltrixData::prepareExiv2Data(const oEXIV2& image, c
     }
 
     ResultRecord record;
-    for (const QString& section : sections.order()) {
-        ExtTreeItemList nodes;
-        StreamDict data;
-        QStringList exportKeys;
-        _splitIfdItems(sections.items(section), section, nodes, data, exportKeys);
-        if (nodes.isEmpty())
-            continue;
-        const QString display = sectionDisplayName(section);
-        record.extended.append(ExtTreeItem::groupTreeWithKey(display, display, nodes, 0));
-        record.data.insert(display, {data});
-        record.exportOptions.insert(display, {exportKeys});
-    }
+    for (const QString& section : sections.order())
+        _appendSection(record, sections.items(section), section, sectionDisplayName(section));
     return record;
+}
+
+void VeltrixData::_appendSection(ResultRecord& record, const QList<SourceItem>& items, const QString& section,
+                                 const QString& displayName)
+{
+    ExtTreeItemList nodes;
+    StreamDict data;
+    QStringList exportKeys;
+    _splitIfdItems(items, section, nodes, data, exportKeys);
+    if (nodes.isEmpty())
+        return;
+    record.extended.append(ExtTreeItem::groupTreeWithKey(displayName, displayName, nodes, 0));
+    record.data.insert(displayName, {data});
+    record.exportOptions.insert(displayName, {exportKeys});
 }
 
 bool VeltrixData::_splitIfdItems(const QList<SourceItem>& items, const QString& section, ExtTreeItemList& nodes,

@@ -55,16 +55,7 @@ ResultRecord VeltrixData::prepareExiftoolData(const ExifToolImageInfo& info, con
     }
 
     ResultRecord record;
-    for (const QString& group : order) {
-        ExtTreeItemList nodes;
-        StreamDict data;
-        QStringList exportKeys;
-        _splitIfdItems(groups.value(group), group, nodes, data, exportKeys);
-        if (nodes.isEmpty())
-            continue;
-        record.extended.append(ExtTreeItem::groupTreeWithKey(group, group, nodes, 0));
-        record.data.insert(group, {data});
-        record.exportOptions.insert(group, {exportKeys});
-    }
+    for (const QString& group : order)
+        _appendSection(record, groups.value(group), group, group);
     return record;
 }
