@@ -1,5 +1,6 @@
 // veltrix-cli as a user runs it: arguments in, report and exit status out.
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,9 +27,22 @@ struct CliRun {
     QString err;
 };
 
+// Every process a test run starts carries this mark in its environment, so that the checks for
+// left-over processes see only ours, not those of suites running beside this one.
+const QByteArray kRunMark = "VELTRIX_CLI_TEST_RUN=" + QByteArray::number(QCoreApplication::applicationPid());
+
+QProcessEnvironment markedEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QList<QByteArray> mark = kRunMark.split('=');
+    env.insert(QString::fromLatin1(mark[0]), QString::fromLatin1(mark[1]));
+    return env;
+}
+
 CliRun cli(const QStringList& arguments)
 {
     QProcess process;
+    process.setProcessEnvironment(markedEnvironment());
     process.start(QStringLiteral(VELTRIX_CLI), arguments);
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(60000));
@@ -45,18 +60,22 @@ QString imageFixture(const char* name)
     return QStringLiteral(VELTRIX_FIXTURES_DIR "/image/") + QString::fromUtf8(name);
 }
 
-// Live (not yet reaped-and-gone, not zombie) processes started from Tagrelay's bundle.
+// Live (not zombie) processes started from Tagrelay's bundle by this test run.
 QStringList liveBundleProcesses()
 {
     QStringList found;
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly) ||
+            !environ.open(QIODevice::ReadOnly))
             continue;
         const QByteArray command = cmdline.readAll();
         const QList<QByteArray> fields = stat.readAll().split(' ');
-        if (command.contains("libexec/tagrelay") && fields.size() > 2 && fields[2] != "Z")
+        const QList<QByteArray> variables = environ.readAll().split('\0');
+        if (command.contains("libexec/tagrelay") && variables.contains(kRunMark) && fields.size() > 2 &&
+            fields[2] != "Z")
             found.append(pid + QLatin1Char(' ') + QString::fromLocal8Bit(command).replace(QChar(0), QLatin1Char(' ')));
     }
     return found;
@@ -179,6 +198,7 @@ TEST(TheCommandLine, killedMidRunLeavesNoExifToolBehind)
     for (int i = 0; i < 20; ++i)
         arguments.append(fixture(i % 2 ? "multi.mkv" : "video.mp4"));
     QProcess process;
+    process.setProcessEnvironment(markedEnvironment());
     process.start(QStringLiteral(VELTRIX_CLI), arguments);
     ASSERT_TRUE(process.waitForStarted());
     QElapsedTimer timer;
