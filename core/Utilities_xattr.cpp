@@ -46,16 +46,13 @@ QVariant toVariant(plist_t node)
         plist_get_real_val(node, &v);
         return v;
     }
-    case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        QString text = QString::fromUtf8(s);
-        free(s);
-        return text;
-    }
+    case PLIST_STRING:
     case PLIST_KEY: {
         char* s = nullptr;
-        plist_get_key_val(node, &s);
+        if (plist_get_node_type(node) == PLIST_KEY)
+            plist_get_key_val(node, &s);
+        else
+            plist_get_string_val(node, &s);
         QString text = QString::fromUtf8(s);
         free(s);
         return text;

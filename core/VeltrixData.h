@@ -190,6 +190,13 @@ protected:
     void setDict(std::optional<ResultRecord> v) { m_dict = std::move(v); }
 
 private:
+    // The media engine's reading of the file; false (logged) when the library cannot open it.
+    bool _readWithMediaInfo(std::optional<GeneralInfo>& general, std::optional<ResultRecord>& parts);
+    // Stores the record when the engine gave both halves, then derives the unknown kind and the
+    // map location.
+    void _finishAnalysis(std::optional<GeneralInfo> general, std::optional<ResultRecord> parts);
+
+private:
     QString m_filename;
     int64_t m_duration = 0;
     bool m_useSIUnits = true;

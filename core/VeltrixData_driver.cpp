@@ -61,16 +61,38 @@ bool VeltrixData::doProcessWithImages()
         }
         general = prepareExiftoolGeneral(*reading);
         parts = prepareExiftoolData(*reading, *general);
-    } else if (!m_isImage) {
-        oMediaInfo mi;
-        if (!mi.Open(m_filename)) {
-            VLOG("Failed to parse with MI: %s", qUtf8Printable(m_filename));
-            return false;
-        }
-        general = prepareMediainfoGeneral(mi);
-        parts = prepareMediainfoData(mi, *general);
+    } else if (!m_isImage && !_readWithMediaInfo(general, parts)) {
+        return false;
     }
+    _finishAnalysis(std::move(general), std::move(parts));
+    return true;
+}
 
+bool VeltrixData::doProcess()
+{
+    m_isImage = m_isVideo = m_isAudio = m_isUnknown = false;
+    std::optional<GeneralInfo> general;
+    std::optional<ResultRecord> parts;
+    if (!_readWithMediaInfo(general, parts))
+        return false;
+    _finishAnalysis(std::move(general), std::move(parts));
+    return true;
+}
+
+bool VeltrixData::_readWithMediaInfo(std::optional<GeneralInfo>& general, std::optional<ResultRecord>& parts)
+{
+    oMediaInfo mi;
+    if (!mi.Open(m_filename)) {
+        VLOG("Failed to parse with MI: %s", qUtf8Printable(m_filename));
+        return false;
+    }
+    general = prepareMediainfoGeneral(mi);
+    parts = prepareMediainfoData(mi, *general);
+    return true;
+}
+
+void VeltrixData::_finishAnalysis(std::optional<GeneralInfo> general, std::optional<ResultRecord> parts)
+{
     m_dict.reset();
     if (general && parts) {
         parts->general = std::move(*general);
@@ -78,22 +100,4 @@ bool VeltrixData::doProcessWithImages()
     }
     m_isUnknown = !m_isImage && !m_isVideo && !m_isAudio;
     m_mapLocation = findMapLocation();
-    return true;
-}
-
-bool VeltrixData::doProcess()
-{
-    m_isImage = m_isVideo = m_isAudio = m_isUnknown = false;
-    oMediaInfo mi;
-    if (!mi.Open(m_filename)) {
-        VLOG("Failed to parse with MI: %s", qUtf8Printable(m_filename));
-        return false;
-    }
-    GeneralInfo general = prepareMediainfoGeneral(mi);
-    ResultRecord record = prepareMediainfoData(mi, general);
-    record.general = std::move(general);
-    m_dict = std::move(record);
-    m_isUnknown = !m_isImage && !m_isVideo && !m_isAudio;
-    m_mapLocation = findMapLocation();
-    return true;
 }
