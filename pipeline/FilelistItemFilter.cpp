@@ -2,7 +2,7 @@
 
 bool FilelistItemFilter::isActive() const
 {
-    return hideUnknownFiles || !filenameSearch.isEmpty() || !globalSearch.isEmpty();
+    return hideUnknownFiles || !filenameSearch.isEmpty() || !globalSearch.isEmpty() || rules.isActive();
 }
 
 bool FilelistItemFilter::accepts(const FilelistItem& item) const
@@ -21,5 +21,5 @@ bool FilelistItemFilter::accepts(const FilelistItem& item) const
         if (!data || !data->isContentHas(globalSearch))
             return false;
     }
-    return true;
+    return rules.accepts(item);
 }
