@@ -6,7 +6,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <ostream>
 
@@ -36,6 +39,25 @@ inline int runAll(int argc, char** argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// Runs the event loop until the condition holds. The limit only keeps a broken run from hanging
+// the suite; it is far beyond any real wait.
+template <typename Condition> bool waitFor(Condition condition, int limitMs = 120000)
+{
+    const QDeadlineTimer deadline(limitMs);
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (condition() || deadline.hasExpired())
+            loop.quit();
+    });
+    QApplication::processEvents();
+    if (condition())
+        return true;
+    tick.start(5);
+    loop.exec();
+    return condition();
 }
 
 // What a dark desktop hands the application.
