@@ -113,6 +113,9 @@ public:
     static bool saveCoversOfFile(const QString& path, const QString& folder, QStringList* writtenPaths = nullptr);
     // The bytes of the first cover, else of the first thumbnail; absent when neither decodes.
     static std::optional<QByteArray> coverOrThumbnailAtFile(const QString& path);
+    // The same without touching the process-wide options (it relies on the start-up set-up), so
+    // it runs on any thread, like an analysis.
+    static std::optional<QByteArray> firstCoverOrThumbnailOfFile(const QString& path);
 
     // Building blocks, exposed so the rules can be checked without a media file.
     static const QHash<QString, QString>& codecTable();

@@ -93,6 +93,11 @@ bool oMediaInfo::saveCoversOfFile(const QString& path, const QString& folder, QS
 std::optional<QByteArray> oMediaInfo::coverOrThumbnailAtFile(const QString& path)
 {
     globalOption(QStringLiteral("cover_data"), QStringLiteral("base64"));
+    return firstCoverOrThumbnailOfFile(path);
+}
+
+std::optional<QByteArray> oMediaInfo::firstCoverOrThumbnailOfFile(const QString& path)
+{
     oMediaInfo info;
     if (!info.Open(path))
         return std::nullopt;

@@ -3,6 +3,9 @@
 // Shared by the test programs of the window's pieces: their main(), a dark palette, and the
 // look check that renders a widget in the light and the dark palette.
 
+#include "engines/image/oEXIV2.h"
+#include "engines/media/oMediaInfo.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +39,8 @@ inline int runAll(int argc, char** argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    oEXIV2::setupLibrary(); // as the application does at start-up
+    oMediaInfo::setupLibrary();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
