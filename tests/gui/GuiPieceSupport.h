@@ -5,13 +5,12 @@
 
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
+#include "tests/pipeline/EventLoop.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +18,6 @@
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QStyleFactory>
-#include <QTimer>
 
 #include <ostream>
 
@@ -35,8 +33,8 @@ namespace guitest {
 
 inline int runAll(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     oEXIV2::setupLibrary(); // as the application does at start-up
@@ -50,19 +48,7 @@ inline int runAll(int argc, char** argv)
 // the suite; it is far beyond any real wait.
 template <typename Condition> bool waitFor(Condition condition, int limitMs = 120000)
 {
-    const QDeadlineTimer deadline(limitMs);
-    QEventLoop loop;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (condition() || deadline.hasExpired())
-            loop.quit();
-    });
-    QApplication::processEvents();
-    if (condition())
-        return true;
-    tick.start(5);
-    loop.exec();
-    return condition();
+    return processEventsUntil(condition, limitMs);
 }
 
 // What a dark desktop hands the application.

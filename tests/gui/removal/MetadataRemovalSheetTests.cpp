@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeWidget>
+
+#include <atomic>
 
 namespace {
 
@@ -146,10 +149,21 @@ TEST_F(TheRemovalSheet, readsWellInLightAndDarkPalettes)
     sheet.adjustSize();
     guitest::checkLook(sheet, QStringLiteral("removal-sheet"));
 
+    // The progress page, held on the first file until it has been looked at.
     MetadataRemovalSheet done(items, {}, MetadataRemovalSheet::Mode::ChooseGroups, &window);
+    std::atomic<bool> release{false};
+    const MetadataRemovalRun::Remover engine = MetadataRemovalRun::engineRemover();
+    done.setRemover([&](const oEXIV2::_oEXIV2Metadata& groups, const QString& path) {
+        while (!release.load())
+            QThread::yieldCurrentThread();
+        return engine(groups, path);
+    });
     done.findChild<QCheckBox*>(QStringLiteral("gps"))->setChecked(true);
     done.findChild<QCheckBox*>(QStringLiteral("iptc"))->setChecked(true);
     done.startRemoval();
+    done.resize(420, 200);
+    guitest::checkLook(done, QStringLiteral("removal-progress"));
+    release.store(true);
     ASSERT_TRUE(guitest::waitFor([&] { return !done.results().isEmpty(); }));
     done.resize(done.sizeHint().expandedTo(QSize(560, 420)));
     guitest::checkLook(done, QStringLiteral("removal-results"));
