@@ -11,15 +11,16 @@ const QString kAudio = QStringLiteral("Audio");
 const QString kImage = QStringLiteral("Image");
 const QString kUnknown = QStringLiteral("Unknown");
 
-bool isOfType(const VeltrixData& data, const QString& type)
+// One kind per file, as a user sorts files: a movie with sound is a video, not also an audio file.
+QString kindOf(const VeltrixData& data)
 {
-    if (type == kVideo)
-        return data.isVideo();
-    if (type == kAudio)
-        return data.isAudio();
-    if (type == kImage)
-        return data.isImage();
-    return data.isUnknown();
+    if (data.isImage())
+        return kImage;
+    if (data.isVideo())
+        return kVideo;
+    if (data.isAudio())
+        return kAudio;
+    return kUnknown;
 }
 
 // Whether any leaf of the tree has a name (or value) that satisfies the test.
@@ -50,7 +51,7 @@ bool FilelistFilterRule::isComplete() const
 bool FilelistFilterRule::matches(const VeltrixData& data) const
 {
     if (attribute == Attribute::FileType) {
-        const bool same = isOfType(data, value);
+        const bool same = kindOf(data) == value;
         return op == Operator::IsNot ? !same : same;
     }
     const ExtTreeItemList* tree = data.extendedContent();

@@ -15,8 +15,9 @@ struct FilelistFilterRule {
 
     Attribute attribute = Attribute::FileType;
     Operator op = Operator::Is;
-    // For FileType one of "Video", "Audio", "Image", "Unknown"; otherwise the text looked for,
-    // letter case ignored.
+    // For FileType one of "Video", "Audio", "Image", "Unknown" (each file has one: an image, else
+    // a video when it has a video stream, else audio when it has sound); otherwise the text looked
+    // for, letter case ignored.
     QString value = QStringLiteral("Video");
 
     bool operator==(const FilelistFilterRule&) const = default;

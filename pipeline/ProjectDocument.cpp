@@ -42,7 +42,7 @@ QList<FilelistItemPtr> ProjectDocument::makeItems() const
 {
     QList<FilelistItemPtr> items;
     for (const Entry& entry : entries)
-        if (QFileInfo::exists(entry.path))
+        if (QFileInfo(entry.path).isFile())
             items.append(FilelistItem::itemWithFilenameAndPrefixedPath(entry.path, entry.prefixedPath));
     return items;
 }
@@ -105,7 +105,7 @@ ProjectDocument::ReadResult ProjectDocument::readFromJson(const QByteArray& byte
         if (prefixed.isEmpty())
             prefixed = QFileInfo(absolute).fileName();
         document.entries.append({absolute, prefixed});
-        if (!QFileInfo::exists(absolute))
+        if (!QFileInfo(absolute).isFile())
             result.missingFiles.append(absolute);
     }
     result.document = std::move(document);

@@ -33,7 +33,7 @@ struct ProjectDocument {
     QList<Entry> entries;
 
     static ProjectDocument fromItems(const QList<FilelistItemPtr>& items);
-    // The items of the entries whose files exist, new (not analysed), in document order.
+    // The items of the entries whose files exist (as files), new (not analysed), in document order.
     QList<FilelistItemPtr> makeItems() const;
 
     QByteArray toJson() const;

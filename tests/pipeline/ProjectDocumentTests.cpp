@@ -49,17 +49,20 @@ TEST(AProjectDocument, namesTheFilesThatAreGoneAndLeavesThemOut)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(writeBytes(dir.filePath(QStringLiteral("here.mp3")), "x"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("now a folder")));
     const QByteArray json = R"({"format": "veltrixproj", "version": 1, "files": [
         {"path": "here.mp3", "prefixedPath": "music/here.mp3"},
         {"path": "gone.mp3"},
+        {"path": "now a folder"},
         {"path": "here.mp3", "prefixedPath": "twice"}]})";
     const ProjectDocument::ReadResult read = ProjectDocument::readFromJson(json, dir.path());
     ASSERT_TRUE(read.document) << read.error.toStdString();
-    ASSERT_EQ(read.document->entries.size(), 2);
+    ASSERT_EQ(read.document->entries.size(), 3);
     EXPECT_EQ(read.document->entries[0].path, dir.filePath(QStringLiteral("here.mp3")));
     EXPECT_EQ(read.document->entries[0].prefixedPath, QStringLiteral("music/here.mp3"));
     EXPECT_EQ(read.document->entries[1].prefixedPath, QStringLiteral("gone.mp3"));
-    EXPECT_EQ(read.missingFiles, QStringList{dir.filePath(QStringLiteral("gone.mp3"))});
+    EXPECT_EQ(read.missingFiles,
+              (QStringList{dir.filePath(QStringLiteral("gone.mp3")), dir.filePath(QStringLiteral("now a folder"))}));
     const QList<FilelistItemPtr> items = read.document->makeItems();
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0]->prefixedPath(), QStringLiteral("music/here.mp3"));
