@@ -1,0 +1,44 @@
+// The dump table that the debug commands and veltrix-cli share.
+
+#include "core/EngineDumps.h"
+
+#include <gtest/gtest.h>
+
+TEST(TheEngineDumps, nameEachCommandLineKindAndFindItAgain)
+{
+    QStringList names;
+    for (EngineDumps::Kind kind : EngineDumps::commandLineKinds()) {
+        names.append(EngineDumps::name(kind));
+        EXPECT_EQ(EngineDumps::kindNamed(names.back()), kind);
+    }
+    EXPECT_EQ(names, (QStringList{"mediainfo", "mediainfo-complete", "mediainfo-trace", "exiv2", "exiv2-structure",
+                                  "xmp", "exiftool", "mp4"}));
+    EXPECT_FALSE(EngineDumps::kindNamed(QStringLiteral("MP4")));
+    EXPECT_EQ(EngineDumps::fallbackText(EngineDumps::Kind::Mp4), QStringLiteral("<No output>"));
+    EXPECT_EQ(EngineDumps::fallbackText(EngineDumps::Kind::Exiv2), QStringLiteral("no output"));
+}
+
+TEST(TheEngineDumps, formatXmpAsItsThreeTopLevelNodesWithTheMiddleOneIndented)
+{
+    const struct {
+        const char* packet;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\"/></rdf:RDF>"
+         "</x:xmpmeta>\n      \n<?xpacket end=\"w\"?>",
+         QStringLiteral("<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                        "  <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                        "    <rdf:Description rdf:about=\"\"/>\n"
+                        "  </rdf:RDF>\n"
+                        "</x:xmpmeta>\n"
+                        "<?xpacket end=\"w\"?>")},
+        {"<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", std::nullopt},
+        {"<?xpacket begin=\"\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EngineDumps::_formattedXmp(QString::fromUtf8(c.packet)).value_or("<absent>").toStdString(),
+                  c.expected.value_or("<absent>").toStdString());
+}
