@@ -228,8 +228,10 @@ TEST(TheGioApplicationCatalog, answersConsistentlyForTheInstalledApplications)
             EXPECT_FALSE(ids.contains(a.id)) << type;
             ids.append(a.id);
         }
-        if (const std::optional<OpenWithApplication> byDefault = gio.defaultApplicationForType(QString::fromLatin1(type)))
+        const std::optional<OpenWithApplication> byDefault = gio.defaultApplicationForType(QString::fromLatin1(type));
+        if (byDefault) {
             EXPECT_TRUE(ids.contains(byDefault->id)) << type;
+        }
     }
     EXPECT_FALSE(gio.launch(QStringLiteral("no-such-application.desktop"), {QStringLiteral("/dev/null")}));
 }
