@@ -1,6 +1,9 @@
 // The dump table that the debug commands and veltrix-cli share.
 
 #include "core/EngineDumps.h"
+#include "core/EngineVersions.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -41,4 +44,15 @@ TEST(TheEngineDumps, formatXmpAsItsThreeTopLevelNodesWithTheMiddleOneIndented)
     for (const auto& c : cases)
         EXPECT_EQ(EngineDumps::_formattedXmp(QString::fromUtf8(c.packet)).value_or("<absent>").toStdString(),
                   c.expected.value_or("<absent>").toStdString());
+}
+
+TEST(TheEngineVersions, nameEveryEngineThisBuildRuns)
+{
+    const EngineVersions versions = EngineVersions::current();
+    EXPECT_TRUE(versions.mediaInfo.startsWith(QStringLiteral("MediaInfoLib - v"))) << versions.mediaInfo.toStdString();
+    for (const QString& number : {versions.exiv2, versions.libheif, versions.exifTool})
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+(\\.\\d+)?$")).match(number).hasMatch())
+            << number.toStdString();
+    EXPECT_EQ(versions.text(), QStringLiteral("%1, exiftool - v%2\nExiv2 - v%3, libheif - v%4")
+                                   .arg(versions.mediaInfo, versions.exifTool, versions.exiv2, versions.libheif));
 }
