@@ -5,6 +5,7 @@
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolUtilities.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -146,4 +147,27 @@ std::optional<QString> EngineDumps::_formattedXmp(const QString& packet)
     if (reader.hasError() || nodes.size() != 3)
         return std::nullopt;
     return nodes.join(QLatin1Char('\n'));
+}
+
+QString EngineDumps::mediaInfoParameterList()
+{
+    oMediaInfo info;
+    return _formatParameterList(info.OptionGet(QStringLiteral("Info_Parameters_CSV")));
+}
+
+QString EngineDumps::_formatParameterList(const QString& csv)
+{
+    // The library ends its lines with the platform's line break ("\n" here, "\r" elsewhere).
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    QStringList lines;
+    for (const QString& line : csv.split(lineBreak, Qt::SkipEmptyParts)) {
+        if (line.contains(QLatin1Char(';'))) {
+            lines.append(line);
+        } else {
+            lines.append(QString());
+            lines.append(line);
+            lines.append(QStringLiteral("----------------------"));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }

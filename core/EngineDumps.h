@@ -36,6 +36,12 @@ public:
     // What is shown when a dump answers absent: "no output", or "<No output>" for ExifTool and MP4.
     static QString fallbackText(Kind kind);
 
+    // The media engine's parameter list for reading: section titles set apart and underlined.
+    static QString mediaInfoParameterList();
+    // The rule behind it: lines split at "\r" or "\n", empty ones dropped; a line without ";" (a section
+    // title) becomes an empty line, the title and a rule; other lines stay; joined with "\n".
+    static QString _formatParameterList(const QString& csv);
+
     // "%1\n%2\n%3" of the packet's first top-level node, its second pretty-printed and its third;
     // absent when the packet does not parse into exactly three such nodes.
     static std::optional<QString> _formattedXmp(const QString& packet);

@@ -56,3 +56,13 @@ TEST(TheEngineVersions, nameEveryEngineThisBuildRuns)
     EXPECT_EQ(versions.text(), QStringLiteral("%1, exiftool - v%2\nExiv2 - v%3, libheif - v%4")
                                    .arg(versions.mediaInfo, versions.exifTool, versions.exiv2, versions.libheif));
 }
+
+TEST(TheEngineDumps, setTheParameterListSectionTitlesApart)
+{
+    EXPECT_EQ(EngineDumps::_formatParameterList(QStringLiteral("General\r\rCount;Number of objects\r\nVideo\rWidth;Width")),
+              QStringLiteral("\nGeneral\n----------------------\nCount;Number of objects\n\nVideo\n"
+                             "----------------------\nWidth;Width"));
+    const QString list = EngineDumps::mediaInfoParameterList();
+    EXPECT_TRUE(list.startsWith(QStringLiteral("\nGeneral\n----------------------\n"))) << list.left(80).toStdString();
+    EXPECT_TRUE(list.contains(QStringLiteral("\nAudio\n----------------------\n")));
+}
