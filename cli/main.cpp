@@ -208,10 +208,10 @@ int main(int argc, char* argv[])
         QStringLiteral("Remove these metadata groups from the images, rewriting them in place: "
                        "a comma-separated list of exif, makernote, gps, iptc, xmp."),
         QStringLiteral("GROUPS"));
-    const QCommandLineOption dump(QStringLiteral("dump"),
-                                  QStringLiteral("Print an engine's own report instead: %1.")
-                                      .arg(dumpNames().join(QStringLiteral(", "))),
-                                  QStringLiteral("KIND"));
+    const QCommandLineOption dump(
+        QStringLiteral("dump"),
+        QStringLiteral("Print an engine's own report instead: %1.").arg(dumpNames().join(QStringLiteral(", "))),
+        QStringLiteral("KIND"));
     const QCommandLineOption threads(QStringLiteral("threads"),
                                      QStringLiteral("Worker threads: 1 (default), 2, 4, 8 or auto."),
                                      QStringLiteral("N"), QStringLiteral("1"));
@@ -261,8 +261,8 @@ int main(int argc, char* argv[])
         return usageError(QStringLiteral("unknown engine '%1' (mediainfo or exiftool)").arg(engineName));
     const std::optional<EngineDumps::Kind> dumpKind = commandLineDump(parser.value(dump));
     if (parser.isSet(dump) && !dumpKind)
-        return usageError(QStringLiteral("unknown dump '%1' (%2)")
-                              .arg(parser.value(dump), dumpNames().join(QStringLiteral(", "))));
+        return usageError(
+            QStringLiteral("unknown dump '%1' (%2)").arg(parser.value(dump), dumpNames().join(QStringLiteral(", "))));
     std::optional<oEXIV2::_oEXIV2Metadata> removal;
     if (parser.isSet(removeMetadata)) {
         removal = removalGroups(parser.value(removeMetadata));

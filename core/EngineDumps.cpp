@@ -66,9 +66,10 @@ QString writeNode(QXmlStreamReader& reader, bool indent)
 
 const QList<EngineDumps::Kind>& EngineDumps::commandLineKinds()
 {
-    static const QList<Kind> kinds = {Kind::MediaInfo, Kind::MediaInfoComplete, Kind::MediaInfoTrace,
-                                      Kind::Exiv2,     Kind::Exiv2Structure,    Kind::Xmp,
-                                      Kind::ExifTool,  Kind::Mp4};
+    static const QList<Kind> kinds = {Kind::MediaInfo,      Kind::MediaInfoComplete,
+                                      Kind::MediaInfoTrace, Kind::Exiv2,
+                                      Kind::Exiv2Structure, Kind::Xmp,
+                                      Kind::ExifTool,       Kind::Mp4};
     return kinds;
 }
 

@@ -50,7 +50,8 @@ QPixmap paintedIcon(int size)
 QPixmap applicationPixmap(int size)
 {
     initAboutResources();
-    for (const QIcon& icon : {QIcon::fromTheme(QStringLiteral("veltrix")), QIcon(QStringLiteral(":/veltrix/veltrix.svg"))}) {
+    for (const QIcon& icon :
+         {QIcon::fromTheme(QStringLiteral("veltrix")), QIcon(QStringLiteral(":/veltrix/veltrix.svg"))}) {
         const QPixmap pixmap = icon.pixmap(size);
         if (!pixmap.isNull())
             return pixmap;
@@ -159,7 +160,8 @@ void AboutDialog::checkForUpdates(const QUrl& feed, QWidget* parent)
         if (result.outcome == UpdateChecker::Outcome::NewerAvailable && result.page.isValid()) {
             box->setTextFormat(Qt::RichText);
             box->setText(QStringLiteral("%1<br><a href=\"%2\">%3</a>")
-                             .arg(result.message.toHtmlEscaped(), result.page.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                             .arg(result.message.toHtmlEscaped(),
+                                  result.page.toString(QUrl::FullyEncoded).toHtmlEscaped(),
                                   result.page.toDisplayString().toHtmlEscaped()));
             box->setTextInteractionFlags(Qt::TextBrowserInteraction);
         }

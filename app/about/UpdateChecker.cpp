@@ -75,8 +75,9 @@ void UpdateChecker::onFinished()
         result.message = m_tooLarge ? tr("The update feed's answer is too large.") : reply->errorString();
     } else {
         const QByteArray body = reply->read(kMaxAnswer + 1);
-        result = body.size() > kMaxAnswer ? Result{Outcome::Failed, {}, {}, tr("The update feed's answer is too large.")}
-                                          : _readAnswer(body, m_installed);
+        result = body.size() > kMaxAnswer
+                     ? Result{Outcome::Failed, {}, {}, tr("The update feed's answer is too large.")}
+                     : _readAnswer(body, m_installed);
     }
     emit finished(result);
 }

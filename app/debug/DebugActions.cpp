@@ -183,10 +183,11 @@ void DebugActions::showParameterList()
     auto* window = new DumpWindow(tr("MediaInfo Parameter List"), m_window);
     window->show();
     QPointer<DumpWindow> target(window);
-    run([] { return EngineDumps::mediaInfoParameterList(); }, window, [target](const QString& text) {
-        if (target)
-            target->setText(text);
-    });
+    run([] { return EngineDumps::mediaInfoParameterList(); }, window,
+        [target](const QString& text) {
+            if (target)
+                target->setText(text);
+        });
 }
 
 void DebugActions::testExiv2()

@@ -40,8 +40,7 @@ struct Entry {
 } // namespace
 
 OpenWithMenuHelper::OpenWithMenuHelper(QMenu* menu, std::unique_ptr<ApplicationCatalog> catalog, QObject* parent)
-    : QObject(parent), m_menu(menu),
-      m_catalog(catalog ? std::move(catalog) : std::make_unique<GioApplicationCatalog>())
+    : QObject(parent), m_menu(menu), m_catalog(catalog ? std::move(catalog) : std::make_unique<GioApplicationCatalog>())
 {
     if (m_menu) {
         connect(m_menu, &QMenu::aboutToShow, this, &OpenWithMenuHelper::menuWillOpen);
@@ -135,8 +134,9 @@ void OpenWithMenuHelper::rebuild()
 
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::stable_sort(others.begin(), others.end(),
-                         [&collator](const Entry& a, const Entry& b) { return collator.compare(a.appName, b.appName) < 0; });
+        std::stable_sort(others.begin(), others.end(), [&collator](const Entry& a, const Entry& b) {
+            return collator.compare(a.appName, b.appName) < 0;
+        });
 
         auto add = [this](const Entry& entry, const QString& title) {
             QAction* action = m_menu->addAction(iconFor(entry.app), title);

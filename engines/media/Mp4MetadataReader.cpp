@@ -80,12 +80,16 @@ public:
             // QuickTime ends some lists with four zero bytes; anything else this short is damage.
             QByteArray rest;
             if (end > pos && (!m_source.read(pos, end - pos, rest) || rest.count('\0') != rest.size()))
-                problem(QStringLiteral("%1: %2 bytes at %3 too short for a box").arg(QLatin1String(where)).arg(end - pos).arg(pos));
+                problem(QStringLiteral("%1: %2 bytes at %3 too short for a box")
+                            .arg(QLatin1String(where))
+                            .arg(end - pos)
+                            .arg(pos));
             return false;
         }
         QByteArray header;
         if (!m_source.read(pos, 8, header)) {
-            problem(QStringLiteral("%1: box header at %2 beyond the end of the file").arg(QLatin1String(where)).arg(pos));
+            problem(
+                QStringLiteral("%1: box header at %2 beyond the end of the file").arg(QLatin1String(where)).arg(pos));
             return false;
         }
         const quint64 size32 = qFromBigEndian<quint32>(header.constData());
@@ -295,7 +299,9 @@ private:
         Box box;
         while (!full() && next(pos, entry.end, box, "ilst item")) {
             if (box.type == fourcc("mean") || box.type == fourcc("name")) {
-                const QByteArray bytes = box.end - box.payload > 4 ? value(box.payload + 4, qMin(box.end, box.payload + 1028)) : QByteArray();
+                const QByteArray bytes = box.end - box.payload > 4
+                                             ? value(box.payload + 4, qMin(box.end, box.payload + 1028))
+                                             : QByteArray();
                 (box.type == fourcc("mean") ? mean : name) = bytes;
                 continue;
             }
@@ -494,10 +500,11 @@ QString Mp4MetadataReader::dumpText(const Mp4Metadata& metadata)
         for (const Mp4MetadataItem& item : metadata.items) {
             if (item.format != format)
                 continue;
-            lines.append(QStringLiteral("identifier=%1, dataType=%2, locale=%3, length=%4, str=%5")
-                             .arg(item.identifier, item.dataType, item.locale.isEmpty() ? QStringLiteral("(null)") : item.locale)
-                             .arg(item.length)
-                             .arg(item.stringValue.value_or(QStringLiteral("(null)"))));
+            lines.append(
+                QStringLiteral("identifier=%1, dataType=%2, locale=%3, length=%4, str=%5")
+                    .arg(item.identifier, item.dataType, item.locale.isEmpty() ? QStringLiteral("(null)") : item.locale)
+                    .arg(item.length)
+                    .arg(item.stringValue.value_or(QStringLiteral("(null)"))));
             if (item.dataType == kRawData)
                 lines.append(QString::fromLatin1(item.data.left(200).toHex().toUpper()));
             if (const std::optional<QString> readable = readableUtf8(item.data))

@@ -59,9 +59,10 @@ TEST(TheEngineVersions, nameEveryEngineThisBuildRuns)
 
 TEST(TheEngineDumps, setTheParameterListSectionTitlesApart)
 {
-    EXPECT_EQ(EngineDumps::_formatParameterList(QStringLiteral("General\r\rCount;Number of objects\r\nVideo\rWidth;Width")),
-              QStringLiteral("\nGeneral\n----------------------\nCount;Number of objects\n\nVideo\n"
-                             "----------------------\nWidth;Width"));
+    EXPECT_EQ(
+        EngineDumps::_formatParameterList(QStringLiteral("General\r\rCount;Number of objects\r\nVideo\rWidth;Width")),
+        QStringLiteral("\nGeneral\n----------------------\nCount;Number of objects\n\nVideo\n"
+                       "----------------------\nWidth;Width"));
     const QString list = EngineDumps::mediaInfoParameterList();
     EXPECT_TRUE(list.startsWith(QStringLiteral("\nGeneral\n----------------------\n"))) << list.left(80).toStdString();
     EXPECT_TRUE(list.contains(QStringLiteral("\nAudio\n----------------------\n")));

@@ -39,9 +39,8 @@ protected:
     static void SetUpTestSuite()
     {
         s_prefix = new QTemporaryDir;
-        s_install = run(QStringLiteral(VELTRIX_CMAKE),
-                        {QStringLiteral("--install"), QStringLiteral(VELTRIX_BUILD_DIR), QStringLiteral("--prefix"),
-                         s_prefix->path()});
+        s_install = run(QStringLiteral(VELTRIX_CMAKE), {QStringLiteral("--install"), QStringLiteral(VELTRIX_BUILD_DIR),
+                                                        QStringLiteral("--prefix"), s_prefix->path()});
     }
     static void TearDownTestSuite()
     {
@@ -127,9 +126,9 @@ TEST_F(TheInstalledLayout, hasDesktopMetadataThatValidates)
 
     if (QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty())
         GTEST_SKIP() << "appstreamcli is not installed";
-    const ProgramRun metainfoCheck = run(QStringLiteral("appstreamcli"),
-                                  {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"),
-                                   at("share/metainfo/veltrix.metainfo.xml")});
+    const ProgramRun metainfoCheck =
+        run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                             QStringLiteral("--pedantic"), at("share/metainfo/veltrix.metainfo.xml")});
     EXPECT_EQ(metainfoCheck.status, 0) << metainfoCheck.out.toStdString();
     EXPECT_FALSE(metainfoCheck.out.contains(QStringLiteral("@"))) << "unfilled placeholder";
 }
@@ -138,8 +137,8 @@ TEST_F(TheInstalledLayout, runsTheCommandLineProgramFromThePrefix)
 {
     const QString cli = at("bin/veltrix-cli");
     expectLinkedFromPrefix(cli);
-    const ProgramRun summary = run(cli, {QStringLiteral("--quiet"), QStringLiteral("-f"), QStringLiteral("summary"),
-                                  fixture("mono.wav")});
+    const ProgramRun summary =
+        run(cli, {QStringLiteral("--quiet"), QStringLiteral("-f"), QStringLiteral("summary"), fixture("mono.wav")});
     EXPECT_EQ(summary.status, 0) << summary.err.toStdString();
     EXPECT_TRUE(summary.out.contains(QStringLiteral("mono.wav"))) << summary.out.toStdString();
     // ExifTool through the installed bundle, found from the installed library's own place.

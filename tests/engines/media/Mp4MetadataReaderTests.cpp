@@ -98,10 +98,11 @@ TEST(TheMp4MetadataReader, readsQuickTimeUserDataTextWithItsLanguage)
 {
     const std::optional<Mp4Metadata> metadata = Mp4MetadataReader::readFile(fixture("quicktime.mov"));
     ASSERT_TRUE(metadata);
-    EXPECT_EQ(identifiers(*metadata),
-              (QStringList{QStringLiteral("udta/%A9ART=Veltrix"), QStringLiteral("udta/%A9nam=Veltrix udta"),
-                           QStringLiteral("udta/%A9swr=Lavf59.27.100"), QStringLiteral("udta/%A9des=Made for the tests"),
-                           QStringLiteral("udta/%A9cmt=Made for the tests")}));
+    EXPECT_EQ(
+        identifiers(*metadata),
+        (QStringList{QStringLiteral("udta/%A9ART=Veltrix"), QStringLiteral("udta/%A9nam=Veltrix udta"),
+                     QStringLiteral("udta/%A9swr=Lavf59.27.100"), QStringLiteral("udta/%A9des=Made for the tests"),
+                     QStringLiteral("udta/%A9cmt=Made for the tests")}));
     for (const Mp4MetadataItem& item : metadata->items) {
         EXPECT_EQ(item.format, QStringLiteral("com.apple.quicktime.udta"));
         EXPECT_EQ(item.locale, QStringLiteral("und"));
@@ -112,7 +113,7 @@ TEST(TheMp4MetadataReader, answersAbsentForWhatIsNotAnIsoMediaFile)
 {
     EXPECT_FALSE(Mp4MetadataReader::readFile(fixture("mono.wav")));
     EXPECT_FALSE(Mp4MetadataReader::readFile(fixture("notes.txt")));
-    EXPECT_FALSE(Mp4MetadataReader::readFile(fixture("")));  // the folder itself
+    EXPECT_FALSE(Mp4MetadataReader::readFile(fixture(""))); // the folder itself
     EXPECT_FALSE(Mp4MetadataReader::readFile(fixture("no such file.mp4")));
     EXPECT_FALSE(read(QByteArray()));
     EXPECT_FALSE(read(QByteArray("\0\0\0", 3)));
@@ -155,20 +156,23 @@ TEST(TheMp4MetadataReader, dumpsEachFormatWithItsItemsRawBytesAndText)
 
 TEST(TheMp4MetadataReader, readsTheValueTypesOfDataBoxes)
 {
-    const QByteArray items =
-        box("trkn", data(0, QByteArray::fromHex("0000000300090000"))) + box("tmpo", data(21, QByteArray::fromHex("ff85"))) +
-        box("plID", data(22, QByteArray::fromHex("0102030405060708"))) +
-        box("rate", data(23, QByteArray::fromHex("3fc00000"))) + box("\xa9" "day", data(1, QByteArray("2026"))) +
-        box("----", box("mean", be32(0) + "com.apple.iTunes") + box("name", be32(0) + "iTunSMPB") +
-                        data(1, QByteArray(" 00000000"))) +
-        box("desc", data(2, QByteArray::fromHex("00480069")));
+    const QByteArray items = box("trkn", data(0, QByteArray::fromHex("0000000300090000"))) +
+                             box("tmpo", data(21, QByteArray::fromHex("ff85"))) +
+                             box("plID", data(22, QByteArray::fromHex("0102030405060708"))) +
+                             box("rate", data(23, QByteArray::fromHex("3fc00000"))) +
+                             box("\xa9"
+                                 "day",
+                                 data(1, QByteArray("2026"))) +
+                             box("----", box("mean", be32(0) + "com.apple.iTunes") + box("name", be32(0) + "iTunSMPB") +
+                                             data(1, QByteArray(" 00000000"))) +
+                             box("desc", data(2, QByteArray::fromHex("00480069")));
     const std::optional<Mp4Metadata> metadata = read(file(box("udta", itunesList(items))));
     ASSERT_TRUE(metadata);
-    EXPECT_EQ(identifiers(*metadata),
-              (QStringList{QStringLiteral("itsk/trkn=-"), QStringLiteral("itsk/tmpo=-123"),
-                           QStringLiteral("itsk/plID=72623859790382856"), QStringLiteral("itsk/rate=1.5"),
-                           QStringLiteral("itsk/%A9day=2026"),
-                           QStringLiteral("itlk/com.apple.iTunes:iTunSMPB= 00000000"), QStringLiteral("itsk/desc=Hi")}));
+    EXPECT_EQ(identifiers(*metadata), (QStringList{QStringLiteral("itsk/trkn=-"), QStringLiteral("itsk/tmpo=-123"),
+                                                   QStringLiteral("itsk/plID=72623859790382856"),
+                                                   QStringLiteral("itsk/rate=1.5"), QStringLiteral("itsk/%A9day=2026"),
+                                                   QStringLiteral("itlk/com.apple.iTunes:iTunSMPB= 00000000"),
+                                                   QStringLiteral("itsk/desc=Hi")}));
     EXPECT_EQ(metadata->items.at(0).dataType, QStringLiteral("com.apple.metadata.datatype.raw-data"));
     EXPECT_EQ(metadata->items.at(1).dataType, QStringLiteral("com.apple.metadata.datatype.int16"));
     EXPECT_EQ(metadata->items.at(2).dataType, QStringLiteral("com.apple.metadata.datatype.uint64"));

@@ -48,8 +48,9 @@ private:
 
 QByteArray http(const char* status, const QByteArray& body)
 {
-    return QByteArray("HTTP/1.1 ") + status + "\r\nContent-Type: application/json\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return QByteArray("HTTP/1.1 ") + status +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 UpdateChecker::Result checkOnce(const QUrl& url, const QString& installed)
@@ -102,8 +103,8 @@ TEST(TheUpdateChecker, readsTheFeedsAnswerAgainstTheInstalledVersion)
         ASSERT_EQ(server.requests.size(), 1) << c.name;
         EXPECT_TRUE(server.requests.front().startsWith("GET /update.php?_osver=")) << server.requests.front().data();
     }
-    const UpdateChecker::Result refused = checkOnce(QUrl(QStringLiteral("http://127.0.0.1:1/update.php")),
-                                                    QStringLiteral("0.9.1"));
+    const UpdateChecker::Result refused =
+        checkOnce(QUrl(QStringLiteral("http://127.0.0.1:1/update.php")), QStringLiteral("0.9.1"));
     EXPECT_EQ(refused.outcome, Outcome::Failed);
 }
 

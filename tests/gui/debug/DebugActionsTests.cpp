@@ -144,8 +144,8 @@ TEST_F(TheDebugActions, handTheCustomTabItsText)
     QStringList texts;
     QObject::connect(debug, &DebugActions::customTextReady, [&texts](const QString& text) { texts.append(text); });
     debug->setCurrentFile(QStringLiteral("/m/c.mp4"));
-    for (const char* command : {"customWithMediaInfo", "customWithMediaInfoComplete", "customWithExiftool",
-                                "customWithRawXmp"})
+    for (const char* command :
+         {"customWithMediaInfo", "customWithMediaInfoComplete", "customWithExiftool", "customWithRawXmp"})
         debug->action(QString::fromLatin1(command))->trigger();
     DebugActions::waitForReports();
     QCoreApplication::sendPostedEvents();

@@ -55,8 +55,9 @@ QStringList lines(const QMenu& menu)
 {
     QStringList out;
     for (const QAction* action : menu.actions())
-        out.append(action->isSeparator() ? QStringLiteral("-")
-                                         : action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)")));
+        out.append(action->isSeparator()
+                       ? QStringLiteral("-")
+                       : action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)")));
     return out;
 }
 
@@ -115,18 +116,27 @@ TEST_F(TheOpenWithMenu, listsTheDefaultFirstThenTheOthersByNameWhateverTheirCase
          catalog->byType[audio],
          app("rb.desktop", "Rhythmbox"),
          {"Rhythmbox (default)", "-", "audacity", "mpv", "VLC", "-", "Other…"}},
-        {"only the default", {app("rb.desktop", "Rhythmbox")}, app("rb.desktop", "Rhythmbox"),
+        {"only the default",
+         {app("rb.desktop", "Rhythmbox")},
+         app("rb.desktop", "Rhythmbox"),
          {"Rhythmbox (default)", "-", "Other…"}},
-        {"no default", {app("vlc.desktop", "VLC"), app("mpv.desktop", "mpv")}, std::nullopt, {"mpv", "VLC", "-", "Other…"}},
-        {"a default that does not open the type", {app("vlc.desktop", "VLC")}, app("rb.desktop", "Rhythmbox"),
+        {"no default",
+         {app("vlc.desktop", "VLC"), app("mpv.desktop", "mpv")},
+         std::nullopt,
+         {"mpv", "VLC", "-", "Other…"}},
+        {"a default that does not open the type",
+         {app("vlc.desktop", "VLC")},
+         app("rb.desktop", "Rhythmbox"),
          {"VLC", "-", "Other…"}},
         {"nothing opens it", {}, std::nullopt, {"<None> (off)", "-", "Other…"}},
         {"equal names, the default among them",
          {app("a.desktop", "Player"), app("org.b.desktop", "Player"), app("c.desktop", "Viewer")},
          app("org.b.desktop", "Player"),
          {"Player (org.b) (default)", "-", "Player (a)", "Viewer", "-", "Other…"}},
-        {"no display names", {app("x.desktop", "", "/opt/x/bin/xplayer"), app("y.desktop", "", "/usr/bin/ydec")},
-         app("y.desktop", ""), {" (default)", "-", "xplayer", "-", "Other…"}},
+        {"no display names",
+         {app("x.desktop", "", "/opt/x/bin/xplayer"), app("y.desktop", "", "/usr/bin/ydec")},
+         app("y.desktop", ""),
+         {" (default)", "-", "xplayer", "-", "Other…"}},
     };
     for (const auto& c : cases) {
         catalog->byType[audio] = c.apps;
@@ -181,8 +191,8 @@ TEST_F(TheOpenWithMenu, launchesTheChosenApplicationWithTheResolvedFiles)
     actionTitled(menu, QStringLiteral("VLC (default)"))->trigger();
     actionTitled(menu, QStringLiteral("Other…"))->trigger();
     using Launch = std::pair<QString, QStringList>;
-    EXPECT_EQ(catalog->launches, (QList<Launch>{{QStringLiteral("mpv.desktop"), {song}},
-                                                {QStringLiteral("vlc.desktop"), {song, clip}}}));
+    EXPECT_EQ(catalog->launches,
+              (QList<Launch>{{QStringLiteral("mpv.desktop"), {song}}, {QStringLiteral("vlc.desktop"), {song, clip}}}));
     EXPECT_EQ(catalog->choices, (QList<QStringList>{{song, clip}}));
 
     catalog->launchWorks = false;

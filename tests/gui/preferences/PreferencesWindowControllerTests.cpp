@@ -46,8 +46,7 @@ protected:
             open->window()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    template <typename W>
-    W* control(PreferencesWindowController& prefs, const char* key)
+    template <typename W> W* control(PreferencesWindowController& prefs, const char* key)
     {
         W* widget = prefs.window()->findChild<W*>(QString::fromLatin1(key));
         EXPECT_TRUE(widget) << key;
@@ -59,8 +58,7 @@ protected:
 };
 
 // Runs the event loop until the signal arrives; the timer only keeps a broken build from hanging.
-template <typename Sender, typename Signal>
-void waitFor(Sender* sender, Signal signal)
+template <typename Sender, typename Signal> void waitFor(Sender* sender, Signal signal)
 {
     QEventLoop loop;
     QObject::connect(sender, signal, &loop, &QEventLoop::quit);
@@ -78,11 +76,25 @@ TEST_F(ThePreferencesWindow, hasOneControlPerSettingThatChangesBehaviour)
         if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QSpinBox*>(w) || qobject_cast<const QComboBox*>(w))
             keys.append(w->objectName());
     keys.sort();
-    QStringList expected = {"terminateAppWhenAllWindowsClosed", "sidebarPos", "extFontSize", "openTab",
-                            "hideUnknownFiles", "enableDebug", "enableExperimentalPreferences", "compareFilesLimit",
-                            "extComparisonHighlightValue", "wrapLongLines", "extParameterRightAlign", "useSIUnits",
-                            "useSlowThumbProcessing", "displayOtherTracksInGeneral", "videoUtility",
-                            "computeFileHashes", "useSystemMetadata", "MTMode", "debugDataCacher"};
+    QStringList expected = {"terminateAppWhenAllWindowsClosed",
+                            "sidebarPos",
+                            "extFontSize",
+                            "openTab",
+                            "hideUnknownFiles",
+                            "enableDebug",
+                            "enableExperimentalPreferences",
+                            "compareFilesLimit",
+                            "extComparisonHighlightValue",
+                            "wrapLongLines",
+                            "extParameterRightAlign",
+                            "useSIUnits",
+                            "useSlowThumbProcessing",
+                            "displayOtherTracksInGeneral",
+                            "videoUtility",
+                            "computeFileHashes",
+                            "useSystemMetadata",
+                            "MTMode",
+                            "debugDataCacher"};
     expected.sort();
     EXPECT_EQ(keys, expected);
 }
