@@ -4,9 +4,12 @@
 #include "engines/media/Mp4MetadataReader.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -237,5 +240,34 @@ TEST(TheMp4MetadataReader, survivesHostileBoxLayouts)
             << c.name << ": " << metadata->problems.join(QLatin1Char('\n')).toStdString();
         // Whatever was read, the dump of it is made without trouble.
         EXPECT_TRUE(Mp4MetadataReader::dumpText(*metadata).startsWith(QStringLiteral("Metadata Formats:"))) << c.name;
+    }
+}
+
+// Bytes of the fixtures overwritten at random (with a fixed seed, so a failure repeats): whatever
+// the damage, reading and dumping end (the sanitizer build watches every access on the way).
+TEST(TheMp4MetadataReader, survivesRandomDamageToRealFiles)
+{
+    for (const char* name : {"video.mp4", "quicktime.mov"}) {
+        QFile file(fixture(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        std::mt19937 random(20261216);
+        for (int round = 0; round < 1500; ++round) {
+            QByteArray damaged = original;
+            const int changes = 1 + static_cast<int>(random() % 8);
+            for (int i = 0; i < changes; ++i) {
+                // Most damage where the metadata boxes are: the last 1000 bytes of these files.
+                const qsizetype at = random() % 4
+                                         ? damaged.size() - 1 - random() % qMin<qsizetype>(1000, damaged.size())
+                                         : random() % damaged.size();
+                damaged[at] = static_cast<char>(random() % 4 ? random() : (random() % 2 ? 0 : 0xff));
+            }
+            if (random() % 5 == 0)
+                damaged.truncate(random() % damaged.size());
+            if (const std::optional<Mp4Metadata> metadata = read(damaged)) {
+                EXPECT_LE(metadata->items.size(), Mp4MetadataReader::kMaxItems) << name << " round " << round;
+                EXPECT_TRUE(Mp4MetadataReader::dumpText(*metadata).startsWith(QStringLiteral("Metadata Formats:")));
+            }
+        }
     }
 }
