@@ -1,5 +1,6 @@
 #include "core/EngineDumps.h"
 
+#include "core/Log.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/Mp4MetadataReader.h"
 #include "engines/media/oMediaInfo.h"
@@ -111,7 +112,10 @@ std::optional<QString> EngineDumps::dumpOfFile(Kind kind, const QString& path)
     case Kind::ExifTool:
         return ExifToolUtilities::exiftoolOutputForFile(path);
     case Kind::Mp4:
-        return Mp4MetadataReader::metadataDumpOfFile(path);
+        if (std::optional<QString> dump = Mp4MetadataReader::metadataDumpOfFile(path))
+            return dump;
+        VLOG("Failed to create AVAsset or is not readable - %s", qUtf8Printable(path));
+        return std::nullopt;
     }
     return std::nullopt;
 }
