@@ -1,6 +1,8 @@
 #include "core/EngineDumps.h"
 
+#include "core/FlatInfo.h"
 #include "core/Log.h"
+#include "core/VeltrixData.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/Mp4MetadataReader.h"
 #include "engines/media/oMediaInfo.h"
@@ -27,6 +29,7 @@ constexpr Entry kEntries[] = {
     {EngineDumps::Kind::ExifTool, "exiftool"},
     {EngineDumps::Kind::Mp4, "mp4"},
     {EngineDumps::Kind::FormattedXmp, "xmp-formatted"},
+    {EngineDumps::Kind::SystemImage, "system-image"},
 };
 
 // One top-level node written back as text; elements through a writer that indents them.
@@ -111,6 +114,14 @@ std::optional<QString> EngineDumps::dumpOfFile(Kind kind, const QString& path)
         return std::nullopt;
     case Kind::ExifTool:
         return ExifToolUtilities::exiftoolOutputForFile(path);
+    case Kind::SystemImage:
+        if (const std::shared_ptr<FlatInfo> info = VeltrixData::imageioInfoFromFile(path)) {
+            QStringList lines;
+            for (const FlatItemPtr& item : info->items())
+                lines.append(QStringLiteral("%1 = %2").arg(item->key, item->value));
+            return QStringLiteral("%1 %2").arg(path, lines.join(QLatin1Char('\n')));
+        }
+        return std::nullopt;
     case Kind::Mp4:
         if (std::optional<QString> dump = Mp4MetadataReader::metadataDumpOfFile(path))
             return dump;
@@ -122,7 +133,8 @@ std::optional<QString> EngineDumps::dumpOfFile(Kind kind, const QString& path)
 
 QString EngineDumps::fallbackText(Kind kind)
 {
-    return kind == Kind::ExifTool || kind == Kind::Mp4 ? QStringLiteral("<No output>") : QStringLiteral("no output");
+    return kind == Kind::ExifTool || kind == Kind::Mp4 || kind == Kind::SystemImage ? QStringLiteral("<No output>")
+                                                                                    : QStringLiteral("no output");
 }
 
 std::optional<QString> EngineDumps::_formattedXmp(const QString& packet)

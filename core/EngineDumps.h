@@ -24,6 +24,7 @@ public:
         FormattedXmp,      // the packet's three top-level nodes, the middle one indented
         ExifTool,          // every tag with group and id
         Mp4,               // the MP4/QuickTime metadata boxes
+        SystemImage,       // the path and the system image decoder's properties, "key = value"
     };
     EngineDumps() = delete;
 
@@ -33,7 +34,8 @@ public:
     static std::optional<Kind> kindNamed(const QString& name);
 
     static std::optional<QString> dumpOfFile(Kind kind, const QString& path);
-    // What is shown when a dump answers absent: "no output", or "<No output>" for ExifTool and MP4.
+    // What is shown when a dump answers absent: "no output", or "<No output>" for ExifTool, MP4 and
+    // the system image decoder.
     static QString fallbackText(Kind kind);
 
     // The media engine's parameter list for reading: section titles set apart and underlined.

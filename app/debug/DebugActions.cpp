@@ -57,6 +57,7 @@ DebugActions::DebugActions(QWidget* window) : QObject(window), m_window(window)
         {"copyExiv2Structure", tr("Exiv2 Structure"), Kind::Exiv2Structure},
         {"copyExiv2Xmp", tr("XMP Packet"), Kind::FormattedXmp},
         {"copyExiftoolOutput", tr("ExifTool Output"), Kind::ExifTool},
+        {"copyImageio", tr("System Image Decoder Properties"), Kind::SystemImage},
         {"mp4Metadata", tr("MP4 Metadata"), Kind::Mp4},
     };
     for (const auto& d : dumps) {

@@ -21,6 +21,17 @@ TEST(TheEngineDumps, nameEachCommandLineKindAndFindItAgain)
     EXPECT_EQ(EngineDumps::fallbackText(EngineDumps::Kind::Exiv2), QStringLiteral("no output"));
 }
 
+TEST(TheEngineDumps, describeWhatTheSystemImageDecoderSees)
+{
+    const QString photo = QStringLiteral(VELTRIX_FIXTURES_DIR "/image/camera.jpg");
+    const std::optional<QString> dump = EngineDumps::dumpOfFile(EngineDumps::Kind::SystemImage, photo);
+    ASSERT_TRUE(dump);
+    EXPECT_TRUE(dump->startsWith(photo + QStringLiteral(" Container.ColorModel = "))) << dump->toStdString();
+    EXPECT_TRUE(dump->contains(QStringLiteral("\nContainer.FileFormat = jpeg"))) << dump->toStdString();
+    EXPECT_FALSE(EngineDumps::dumpOfFile(EngineDumps::Kind::SystemImage,
+                                         QStringLiteral(VELTRIX_FIXTURES_DIR "/media/notes.txt")));
+}
+
 TEST(TheEngineDumps, formatXmpAsItsThreeTopLevelNodesWithTheMiddleOneIndented)
 {
     const struct {

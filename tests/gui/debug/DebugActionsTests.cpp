@@ -100,7 +100,7 @@ TEST_F(TheDebugActions, offerTheFileCommandsOnlyWhileAFileIsShown)
     debug->setCurrentFile(QStringLiteral("/media/a.mp4"));
     for (QAction* a : menu.actions())
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-    EXPECT_EQ(menu.actions().size(), 15) << "13 commands and 2 separators";
+    EXPECT_EQ(menu.actions().size(), 16) << "14 commands and 2 separators";
 }
 
 TEST_F(TheDebugActions, showEachReportOfTheCurrentFileComputedOffTheMainThread)
@@ -118,6 +118,7 @@ TEST_F(TheDebugActions, showEachReportOfTheCurrentFileComputedOffTheMainThread)
         {"copyExiv2Xmp", Kind::FormattedXmp, "/p/b.jpg", "report xmp-formatted of /p/b.jpg"},
         {"copyExiftoolOutput", Kind::ExifTool, "/p/unreadable", "<No output>"},
         {"mp4Metadata", Kind::Mp4, "/p/unreadable", "<No output>"},
+        {"copyImageio", Kind::SystemImage, "/p/b.png", "report system-image of /p/b.png"},
         {"copyExiv2Output", Kind::Exiv2, "/p/unreadable", "no output"},
     };
     for (const auto& c : cases) {
