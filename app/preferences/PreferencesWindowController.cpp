@@ -6,6 +6,7 @@
 #include "pipeline/Settings.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
 #include <QThreadPool>
@@ -44,8 +45,9 @@ void PreferencesWindowController::setVersionSource(VersionSource source)
     versionSource() = source ? std::move(source) : VersionSource(engineVersionText);
 }
 
+// Owned by the application object too, so a window still open at exit is released with it.
 PreferencesWindowController::PreferencesWindowController(Settings& settings)
-    : m_settings(settings), m_window(std::make_unique<QMainWindow>()), m_ui(std::make_unique<Ui::Preferences>())
+    : QObject(qApp), m_settings(settings), m_window(std::make_unique<QMainWindow>()), m_ui(std::make_unique<Ui::Preferences>())
 {
     m_ui->setupUi(m_window.get());
     // The versions arrive later, two lines of them: keep their room from the start, so the pane
