@@ -1,5 +1,6 @@
 // veltrix-cli: the analyses and exports of Veltrix from a terminal.
 
+#include "core/EngineDumps.h"
 #include "core/VeltrixData.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
@@ -20,7 +21,6 @@
 #include <QSaveFile>
 
 #include <cstdio>
-#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -74,20 +74,20 @@ private:
     qsizetype m_total;
 };
 
-using Dump = std::function<std::optional<QString>(const QString& path)>;
-
-const QMap<QString, Dump>& dumps()
+QStringList dumpNames()
 {
-    static const QMap<QString, Dump> table = {
-        {QStringLiteral("mediainfo"), &oMediaInfo::InformOnFile},
-        {QStringLiteral("mediainfo-complete"), &oMediaInfo::InformCompleteOnFile},
-        {QStringLiteral("mediainfo-trace"), &oMediaInfo::InformTraceOnFile},
-        {QStringLiteral("exiv2"), &oEXIV2::outputOnFile},
-        {QStringLiteral("exiv2-structure"), &oEXIV2::structureOfFile},
-        {QStringLiteral("xmp"), &oEXIV2::rawXmpOfFile},
-        {QStringLiteral("exiftool"), &ExifToolUtilities::exiftoolOutputForFile},
-    };
-    return table;
+    QStringList names;
+    for (EngineDumps::Kind kind : EngineDumps::commandLineKinds())
+        names.append(EngineDumps::name(kind));
+    return names;
+}
+
+std::optional<EngineDumps::Kind> commandLineDump(const QString& name)
+{
+    const std::optional<EngineDumps::Kind> kind = EngineDumps::kindNamed(name);
+    if (kind && EngineDumps::commandLineKinds().contains(*kind))
+        return kind;
+    return std::nullopt;
 }
 
 std::optional<oEXIV2::_oEXIV2Metadata> removalGroups(const QString& text)
@@ -208,10 +208,10 @@ int main(int argc, char* argv[])
         QStringLiteral("Remove these metadata groups from the images, rewriting them in place: "
                        "a comma-separated list of exif, makernote, gps, iptc, xmp."),
         QStringLiteral("GROUPS"));
-    const QCommandLineOption dump(QStringLiteral("dump"),
-                                  QStringLiteral("Print an engine's own report instead: %1.")
-                                      .arg(dumps().keys().join(QStringLiteral(", "))),
-                                  QStringLiteral("KIND"));
+    const QCommandLineOption dump(
+        QStringLiteral("dump"),
+        QStringLiteral("Print an engine's own report instead: %1.").arg(dumpNames().join(QStringLiteral(", "))),
+        QStringLiteral("KIND"));
     const QCommandLineOption threads(QStringLiteral("threads"),
                                      QStringLiteral("Worker threads: 1 (default), 2, 4, 8 or auto."),
                                      QStringLiteral("N"), QStringLiteral("1"));
@@ -259,9 +259,10 @@ int main(int argc, char* argv[])
     const QString engineName = parser.value(engine);
     if (engineName != QLatin1String("mediainfo") && engineName != QLatin1String("exiftool"))
         return usageError(QStringLiteral("unknown engine '%1' (mediainfo or exiftool)").arg(engineName));
-    const QString dumpKind = parser.value(dump);
-    if (parser.isSet(dump) && !dumps().contains(dumpKind))
-        return usageError(QStringLiteral("unknown dump '%1'").arg(dumpKind));
+    const std::optional<EngineDumps::Kind> dumpKind = commandLineDump(parser.value(dump));
+    if (parser.isSet(dump) && !dumpKind)
+        return usageError(
+            QStringLiteral("unknown dump '%1' (%2)").arg(parser.value(dump), dumpNames().join(QStringLiteral(", "))));
     std::optional<oEXIV2::_oEXIV2Metadata> removal;
     if (parser.isSet(removeMetadata)) {
         removal = removalGroups(parser.value(removeMetadata));
@@ -291,10 +292,10 @@ int main(int argc, char* argv[])
         status = SomeFailed;
     };
 
-    if (parser.isSet(dump)) {
+    if (dumpKind) {
         QStringList blocks;
         for (const FilelistItemPtr& item : list) {
-            if (const std::optional<QString> report = dumps().value(dumpKind)(item->filename()))
+            if (const std::optional<QString> report = EngineDumps::dumpOfFile(*dumpKind, item->filename()))
                 blocks.append(block(item->prefixedPath(), *report));
             else
                 fail(*item, QStringLiteral("the engine cannot read this file"));

@@ -9,7 +9,7 @@ packages=(
   libmediainfo-dev libexiv2-dev libheif-dev libimage-exiftool-perl
   liblcms2-dev libssl-dev libplist-dev nlohmann-json3-dev libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev mediainfo exiv2
-  xvfb xauth
+  xvfb xauth desktop-file-utils appstream
 )
 
 missing=()

@@ -38,6 +38,9 @@ public:
     // use it) and Apple's face-information namespace ("apple-fi"), then ISO base media (HEIF,
     // AVIF, CR3) support.
     static void setupLibrary();
+    // "0.27.6" and "1.15.1": the versions of the Exiv2 and libheif libraries loaded; any thread.
+    static QString libVersion();
+    static QString heifVersion();
     static bool initializeXmpParser();
 
     // The file as an image, or null when this engine does not read it: not a regular file, an

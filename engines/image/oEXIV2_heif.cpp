@@ -244,3 +244,8 @@ std::unique_ptr<oEXIV2> oEXIV2::initWithHeifFilePath(const QString& path)
     object->m_data = prepareData(dictionary);
     return object;
 }
+
+QString oEXIV2::heifVersion()
+{
+    return QString::fromLatin1(heif_get_version());
+}

@@ -304,3 +304,8 @@ std::optional<QString> oEXIV2::rawXmpOfFile(const QString& path)
         return std::nullopt;
     }
 }
+
+QString oEXIV2::libVersion()
+{
+    return QString::fromStdString(Exiv2::versionString());
+}

@@ -223,6 +223,8 @@ TEST(TheCommandLine, dumpsWhatEachEngineReports)
         {"exiv2-structure", imageFixture("camera.jpg"), "STRUCTURE OF JPEG FILE"},
         {"mediainfo", fixture("mono.wav"), "Sampling rate"},
         {"exiftool", fixture("mono.wav"), "ExifTool Version Number"},
+        {"mp4", fixture("video.mp4"), "identifier=itsk/%A9nam, dataType=com.apple.metadata.datatype.UTF-8"},
+        {"mp4", fixture("quicktime.mov"), "identifier=udta/%A9ART"},
     };
     for (const auto& c : cases) {
         const CliRun run = cli({QStringLiteral("--dump"), QString::fromLatin1(c.kind), c.file});

@@ -1,0 +1,11 @@
+# Desktop integration: the launcher entry, the icon and the AppStream metadata, installed where
+# desktops look for them (the programs and Tagrelay's bundle install from their own folders).
+set(VELTRIX_RELEASE_DATE "2026-12-16" CACHE STRING "Release date written into the AppStream metadata")
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/resources/veltrix.metainfo.xml
+               ${CMAKE_CURRENT_BINARY_DIR}/veltrix.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/veltrix.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/veltrix.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/veltrix.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -1,0 +1,155 @@
+// What `cmake --install` lays out, and that the programs run from that prefix alone.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ProgramRun run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(VELTRIX_FIXTURES_DIR "/media/") + QString::fromUtf8(name);
+}
+
+// One install for the whole suite: it is the slow part.
+class TheInstalledLayout : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_prefix = new QTemporaryDir;
+        s_install = run(QStringLiteral(VELTRIX_CMAKE), {QStringLiteral("--install"), QStringLiteral(VELTRIX_BUILD_DIR),
+                                                        QStringLiteral("--prefix"), s_prefix->path()});
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_prefix;
+        s_prefix = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(s_install.status, 0) << s_install.err.toStdString(); }
+
+    static QString at(const char* relative) { return QDir(s_prefix->path()).filePath(QString::fromUtf8(relative)); }
+
+    // Every library the program loads resolves, and libtagrelay comes from the prefix.
+    static void expectLinkedFromPrefix(const QString& program)
+    {
+        const ProgramRun ldd = run(QStringLiteral("ldd"), {program});
+        ASSERT_EQ(ldd.status, 0) << ldd.err.toStdString();
+        EXPECT_FALSE(ldd.out.contains(QStringLiteral("not found"))) << ldd.out.toStdString();
+        const QString marker = QStringLiteral("libtagrelay.so => ");
+        const qsizetype from = ldd.out.indexOf(marker);
+        ASSERT_GE(from, 0) << ldd.out.toStdString();
+        const qsizetype start = from + marker.size();
+        const QString loaded = ldd.out.mid(start, ldd.out.indexOf(QLatin1Char(' '), start) - start);
+        EXPECT_EQ(QFileInfo(loaded).canonicalFilePath(), QFileInfo(at("lib/libtagrelay.so")).canonicalFilePath());
+    }
+
+    static QTemporaryDir* s_prefix;
+    static ProgramRun s_install;
+};
+
+QTemporaryDir* TheInstalledLayout::s_prefix = nullptr;
+ProgramRun TheInstalledLayout::s_install;
+
+} // namespace
+
+TEST_F(TheInstalledLayout, holdsTheProgramsTheLibraryItsBundleAndTheDesktopFiles)
+{
+    struct Expected {
+        const char* path;
+        bool executable;
+    };
+    std::vector<Expected> expected = {
+        {"bin/veltrix-cli", true},
+        {"lib/libtagrelay.so", false},
+        {"libexec/tagrelay/wardlet", true},
+    };
+    if (VELTRIX_HAS_DESKTOP_FILES) {
+        expected.push_back({"share/applications/veltrix.desktop", false});
+        expected.push_back({"share/icons/hicolor/scalable/apps/veltrix.svg", false});
+        expected.push_back({"share/metainfo/veltrix.metainfo.xml", false});
+    }
+    if (VELTRIX_HAS_WINDOW)
+        expected.push_back({"bin/veltrix", true});
+    if (VELTRIX_HAS_ANALYZER)
+        expected.push_back({"libexec/veltrix/veltrix-analyzer", true});
+    for (const Expected& e : expected) {
+        const QFileInfo info(at(e.path));
+        EXPECT_TRUE(info.isFile()) << e.path;
+        EXPECT_EQ(info.isExecutable(), e.executable) << e.path;
+    }
+    // The bundle's exiftool is a link to the system's program, which must resolve.
+    const QFileInfo exiftool(at("libexec/tagrelay/exiftool/exiftool"));
+    EXPECT_TRUE(exiftool.isSymLink());
+    EXPECT_TRUE(exiftool.isExecutable()) << exiftool.symLinkTarget().toStdString();
+}
+
+TEST_F(TheInstalledLayout, hasDesktopMetadataThatValidates)
+{
+    if (!VELTRIX_HAS_DESKTOP_FILES)
+        GTEST_SKIP() << "this build leaves the windowed application out";
+    QFile desktop(at("share/applications/veltrix.desktop"));
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(desktop.readAll());
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=veltrix %F\n")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nIcon=veltrix\n")));
+    for (const char* type : {"audio/mpeg;", "audio/flac;", "video/mp4;", "video/x-matroska;", "image/jpeg;",
+                             "image/heic;", "image/x-canon-cr2;"})
+        EXPECT_TRUE(entry.contains(QString::fromLatin1(type))) << type;
+
+    if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is not installed";
+    const ProgramRun desktopCheck = run(QStringLiteral("desktop-file-validate"), {desktop.fileName()});
+    EXPECT_EQ(desktopCheck.status, 0) << desktopCheck.out.toStdString();
+    EXPECT_FALSE(desktopCheck.out.contains(QStringLiteral("error"))) << desktopCheck.out.toStdString();
+
+    if (QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty())
+        GTEST_SKIP() << "appstreamcli is not installed";
+    const ProgramRun metainfoCheck =
+        run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                             QStringLiteral("--pedantic"), at("share/metainfo/veltrix.metainfo.xml")});
+    EXPECT_EQ(metainfoCheck.status, 0) << metainfoCheck.out.toStdString();
+    EXPECT_FALSE(metainfoCheck.out.contains(QStringLiteral("@"))) << "unfilled placeholder";
+}
+
+TEST_F(TheInstalledLayout, runsTheCommandLineProgramFromThePrefix)
+{
+    const QString cli = at("bin/veltrix-cli");
+    expectLinkedFromPrefix(cli);
+    const ProgramRun summary =
+        run(cli, {QStringLiteral("--quiet"), QStringLiteral("-f"), QStringLiteral("summary"), fixture("mono.wav")});
+    EXPECT_EQ(summary.status, 0) << summary.err.toStdString();
+    EXPECT_TRUE(summary.out.contains(QStringLiteral("mono.wav"))) << summary.out.toStdString();
+    // ExifTool through the installed bundle, found from the installed library's own place.
+    const ProgramRun exiftool = run(cli, {QStringLiteral("--dump"), QStringLiteral("exiftool"), fixture("mono.wav")});
+    EXPECT_EQ(exiftool.status, 0) << exiftool.err.toStdString();
+    EXPECT_TRUE(exiftool.out.contains(QStringLiteral("ExifTool Version Number"))) << exiftool.out.toStdString();
+}
+
+TEST_F(TheInstalledLayout, linksTheWindowProgramFromThePrefix)
+{
+    if (!VELTRIX_HAS_WINDOW)
+        GTEST_SKIP() << "this build has no window program";
+    expectLinkedFromPrefix(at("bin/veltrix"));
+}
