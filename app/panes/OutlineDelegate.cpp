@@ -134,6 +134,11 @@ bool OutlineDelegate::mayCollapse(ExtendedOutline*, const QModelIndex&, bool)
     return true;
 }
 
+QList<QTextLayout::FormatRange> OutlineDelegate::titleFormatsFor(const QModelIndex& index, const QFont& font)
+{
+    return titleFormats(index, font, index.data().toString().size());
+}
+
 Qt::Alignment OutlineDelegate::alignmentFor(const QModelIndex& index, Qt::Alignment layoutAlignment) const
 {
     if (!m_rightAlignNames)

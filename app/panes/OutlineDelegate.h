@@ -2,12 +2,12 @@
 
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include <memory>
 
 class ExtendedOutline;
 class QTreeView;
-class QTextLayout;
 class Settings;
 
 // The common delegate of the parameter trees. It draws a cell's text itself so that the value's
@@ -51,6 +51,8 @@ public:
 
     // The alignment a cell is drawn with (the rule above; the layout's alignment otherwise).
     Qt::Alignment alignmentFor(const QModelIndex& index, Qt::Alignment layoutAlignment) const;
+    // The italic runs a cell's text is drawn with, in the cell's font.
+    static QList<QTextLayout::FormatRange> titleFormatsFor(const QModelIndex& index, const QFont& font);
 
 private:
     void remeasure();
