@@ -181,5 +181,7 @@ void ComparisonTable::selectionChanged(const QItemSelection& selected, const QIt
 
 void ComparisonTable::updateCopyAction()
 {
-    m_copyAction->setEnabled(canCopy());
+    // Setting the model reports a selection change before the action exists.
+    if (m_copyAction)
+        m_copyAction->setEnabled(canCopy());
 }

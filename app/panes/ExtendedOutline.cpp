@@ -288,5 +288,7 @@ void ExtendedOutline::selectionChanged(const QItemSelection& selected, const QIt
 
 void ExtendedOutline::updateCopyAction()
 {
-    m_copyAction->setEnabled(canCopy());
+    // Setting the model reports a selection change before the action exists.
+    if (m_copyAction)
+        m_copyAction->setEnabled(canCopy());
 }

@@ -233,7 +233,10 @@ QSize OutlineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
         return size;
     QTextLayout layout;
     layoutText(layout, opt, index, textWidthFor(opt, index));
-    const int needed = static_cast<int>(std::ceil(layout.boundingRect().height())) + 2;
-    size.setHeight(std::max(size.height(), needed));
+    if (layout.lineCount() < 2)
+        return size;
+    // The lines beyond the first add to the standard height, so a single line never changes it.
+    const qreal extra = layout.boundingRect().height() - layout.lineAt(0).height();
+    size.setHeight(size.height() + static_cast<int>(std::ceil(extra)));
     return size;
 }
