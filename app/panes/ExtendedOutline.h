@@ -52,8 +52,8 @@ public:
     // The rows Copy takes, in tree order (name column indexes).
     QModelIndexList rowsToCopy() const;
     QAction* copyAction() const { return m_copyAction; }
-    // Lays out pending rows now, so geometry reads are current.
-    void executeDelayedItemsLayoutForTests() { executeDelayedItemsLayout(); }
+    // Lays out pending rows now, so geometry read right after a change is current.
+    void layoutPendingRows() { executeDelayedItemsLayout(); }
 
 public slots:
     // The rows' "name: value" lines as plain text, and an HTML table of them.

@@ -26,7 +26,15 @@ QuickInfoView::QuickInfoView(const QString& title, QWidget* parent)
     bold.setBold(true);
     m_label->setFont(bold);
     connect(m_disclosureButton, &QToolButton::toggled, this, &QuickInfoView::toggleContent);
-    resize(width(), m_targetHeight);
+    // A new section goes under the ones already in the container.
+    int bottom = 0;
+    if (parent) {
+        for (const QuickInfoView* sibling : parent->findChildren<QuickInfoView*>(Qt::FindDirectChildrenOnly)) {
+            if (sibling != this)
+                bottom = std::max(bottom, sibling->y() + sibling->m_targetHeight);
+        }
+    }
+    setGeometry(0, bottom, parent ? parent->width() : width(), m_targetHeight);
 }
 
 QuickInfoView::~QuickInfoView() = default;

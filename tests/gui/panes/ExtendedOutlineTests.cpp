@@ -22,11 +22,10 @@ namespace {
 ExtTreeItemList sampleTree()
 {
     return {
-        ExtTreeItem::groupTreeWithKey(
-            "Video", "Video",
-            {ExtTreeItem::itemWithKey("Format", "Format", "AVC"),
-             ExtTreeItem::itemWithKey("Title", "Title <main>", "Tom & Jerry\nPart 2")},
-            0),
+        ExtTreeItem::groupTreeWithKey("Video", "Video",
+                                      {ExtTreeItem::itemWithKey("Format", "Format", "AVC"),
+                                       ExtTreeItem::itemWithKey("Title", "Title <main>", "Tom & Jerry\nPart 2")},
+                                      0),
         ExtTreeItem::groupTreeWithKey("Audio", "Audio", {ExtTreeItem::itemWithKey("Format", "Format", "AAC")}, 1),
     };
 }
@@ -48,7 +47,7 @@ struct ShownOutline {
     }
     QPoint disclosurePoint(const QModelIndex& index)
     {
-        outline.executeDelayedItemsLayoutForTests();
+        outline.layoutPendingRows();
         const QRect rect = outline.visualRect(index);
         return QPoint(rect.left() - outline.indentation() / 2, rect.center().y());
     }
@@ -253,7 +252,7 @@ TEST(TheExtendedOutline, measuresWrappedRowsForTheirColumnAndAgainAfterAResize)
     shown.outline.expandAllItems();
     settle();
     const auto heightOf = [&](const char* name) {
-        shown.outline.executeDelayedItemsLayoutForTests();
+        shown.outline.layoutPendingRows();
         return shown.outline.visualRect(shown.row("General", name)).height();
     };
     const int single = heightOf("Short");

@@ -47,7 +47,10 @@ TEST(TheParameterTreeModel, showsTheGroupsAndValuesOfAnalysedFixtures)
     };
     const Case cases[] = {
         {"media/video.mp4", {"File", "Container1", "Video1", "Audio1"}, "Video1", "Format", "AVC"},
-        {"media/multi.mkv", {"File", "Container1", "Video1", "Audio1", "Audio2", "Subtitles1", "Menu/Chapters1"}, "Audio2", "Title",
+        {"media/multi.mkv",
+         {"File", "Container1", "Video1", "Audio1", "Audio2", "Subtitles1", "Menu/Chapters1"},
+         "Audio2",
+         "Title",
          "Director's cut"},
         {"image/camera.jpg", {"File", "Image", "EXIF", "GPS", "XMP"}, nullptr, "Model", "VX-100"},
     };
@@ -127,8 +130,8 @@ TEST(TheParameterTreeModel, marksTheTitleRunsOfAValueAndTheRowsWithoutValue)
     StyledText line(QStringLiteral("Vorbis, 48 kHz"));
     line.append(QStringLiteral(" - ")).append(QStringLiteral("Director's cut"), true);
     const ExtTreeItemList tree{ExtTreeItem::groupTreeWithKey(
-        "Audio", "Audio", {ExtTreeItem::itemWithKey("Line", "Audio", line), ExtTreeItem::itemWithKey("Plain", "Plain", "x")},
-        1)};
+        "Audio", "Audio",
+        {ExtTreeItem::itemWithKey("Line", "Audio", line), ExtTreeItem::itemWithKey("Plain", "Plain", "x")}, 1)};
     ParameterTreeModel model;
     model.setTree(tree);
     const QModelIndex group = model.index(0, 0);
