@@ -14,6 +14,8 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDropDelayMs = 100;
@@ -120,7 +122,7 @@ bool FilelistTable::acceptDrop(const QMimeData* data, int row, int allowedOperat
                 VLOG("moving multiple files is not supported yet");
                 return false;
             }
-            if (urls.isEmpty() || !m_hasDraggingItems || m_draggingItems.isEmpty())
+            if (urls.size() != 1 || !m_hasDraggingItems || m_draggingItems.isEmpty())
                 return false;
             const int from = arranged->arrangedRowOfItem(m_draggingItems.first().get());
             if (from < 0)
@@ -293,27 +295,40 @@ void FilelistTable::contextMenuEvent(QContextMenuEvent* event)
     m_clickedRow = -1;
 }
 
-void FilelistTable::startDrag(Qt::DropActions)
+QMimeData* FilelistTable::beginDragOfRows(QList<int> rows)
 {
     FilelistProxyModel* arranged = arrangedModel();
     if (!arranged)
-        return;
-    QModelIndexList rows = selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return;
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    QMimeData* data = arranged->mimeData(rows);
-    if (!data)
-        return;
+        return nullptr;
+    std::sort(rows.begin(), rows.end());
+    QModelIndexList indexes;
     m_draggingItems.clear();
-    for (const QModelIndex& index : rows)
-        m_draggingItems.append(arranged->itemAt(index.row()));
+    for (const int row : rows) {
+        if (row < 0 || row >= arranged->rowCount())
+            continue;
+        indexes.append(arranged->index(row, 0));
+        m_draggingItems.append(arranged->itemAt(row));
+    }
+    if (indexes.isEmpty())
+        return nullptr;
     m_hasDraggingItems = true;
     if (app())
         app()->setDraggingSourceWindow(qobject_cast<MainWindowController*>(window()));
+    return arranged->mimeData(indexes);
+}
+
+void FilelistTable::startDrag(Qt::DropActions)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    QMimeData* data = beginDragOfRows(rows);
+    if (!data)
+        return;
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->setPixmap(arranged->data(rows.first(), Qt::DecorationRole).value<QIcon>().pixmap(32, 32));
+    const QModelIndex first = arrangedModel()->index(*std::min_element(rows.begin(), rows.end()), 0);
+    drag->setPixmap(first.data(Qt::DecorationRole).value<QIcon>().pixmap(32, 32));
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
 }
 

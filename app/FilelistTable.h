@@ -38,6 +38,10 @@ public:
     // Takes the drop above the arranged row (rowCount() for the end); false when refused.
     bool acceptDrop(const QMimeData* data, int row, int allowedOperations);
 
+    // Starts a drag of the arranged rows: records them and this window as the drag's source and
+    // answers the drag's data (owned by the caller); null without rows.
+    QMimeData* beginDragOfRows(QList<int> rows);
+
     void removeSelectedItems();
     void removeClickedItem();
     // Another window took the rows of the drag that started here and asks them to leave.

@@ -13,13 +13,18 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 // Runs the event loop until the condition holds; false when it did not within the time limit.
 template <typename Condition> bool processEventsUntil(Condition condition, int timeoutMs = 20000)
@@ -46,6 +51,75 @@ inline QString fixturePath(const QString& relative)
     return QDir(QStringLiteral(VELTRIX_FIXTURES_DIR)).filePath(relative);
 }
 
+// The pipeline's own analysis, except for the files a test holds back (until released) or fails
+// (with a reason). Shared by the seams of every worker.
+class ScriptedAnalysis {
+public:
+    AnalysisSeamFactory factory()
+    {
+        return [this] { return std::make_unique<Seam>(*this); };
+    }
+    void hold(const QString& fileName)
+    {
+        std::lock_guard lock(m_lock);
+        m_held.insert(fileName);
+    }
+    void release(const QString& fileName)
+    {
+        std::lock_guard lock(m_lock);
+        m_held.remove(fileName);
+        m_changed.notify_all();
+    }
+    void failWith(const QString& fileName, const QString& reason)
+    {
+        std::lock_guard lock(m_lock);
+        m_failures.insert(fileName, reason);
+    }
+    QStringList started() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_started;
+    }
+    void releaseAll()
+    {
+        std::lock_guard lock(m_lock);
+        m_held.clear();
+        m_changed.notify_all();
+    }
+
+private:
+    class Seam : public AnalysisSeam {
+    public:
+        explicit Seam(ScriptedAnalysis& owner) : m_owner(owner) {}
+        std::shared_ptr<const VeltrixData> analyse(const QString& path, const QVariantMap& options,
+                                                   TagrelayStayOpenProcess* bridge) override
+        {
+            const QString name = QFileInfo(path).fileName();
+            {
+                std::unique_lock lock(m_owner.m_lock);
+                m_owner.m_started.append(name);
+                m_owner.m_changed.wait(lock, [&] { return !m_owner.m_held.contains(name); });
+                m_reason = m_owner.m_failures.value(name);
+                if (m_owner.m_failures.contains(name))
+                    return nullptr;
+            }
+            return m_direct.analyse(path, options, bridge);
+        }
+        QString failureReason() const override { return m_reason; }
+
+    private:
+        ScriptedAnalysis& m_owner;
+        DirectAnalysisSeam m_direct;
+        QString m_reason;
+    };
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    QSet<QString> m_held;
+    QHash<QString, QString> m_failures;
+    QStringList m_started;
+};
+
 // A test's own application controller over a settings file in a temporary folder, and a folder
 // with copies of the fixtures it names.
 class GuiTest : public ::testing::Test {
@@ -54,8 +128,13 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_app = std::make_unique<AppController>(settingsFile());
+        m_app->setAnalysisSeamFactory(m_scripted.factory());
     }
-    void TearDown() override { m_app.reset(); }
+    void TearDown() override
+    {
+        m_scripted.releaseAll(); // held analyses go before the windows wait for them
+        m_app.reset();
+    }
 
     QString settingsFile() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
     AppController& app() { return *m_app; }
@@ -64,6 +143,7 @@ protected:
     {
         m_app.reset();
         m_app = std::make_unique<AppController>(settingsFile());
+        m_app->setAnalysisSeamFactory(m_scripted.factory());
     }
 
     // Copies fixtures (relative to the fixtures folder) into the folder "files", under their names.
@@ -102,5 +182,6 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    ScriptedAnalysis m_scripted;
     std::unique_ptr<AppController> m_app;
 };
