@@ -26,6 +26,12 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->backgroundBrush = Qt::NoBrush;
+        if (index.data(ComparisonTableModel::IsGroupRole).toBool()) {
+            // Group titles stand out by a tint of the text colour over the base, in any theme.
+            QColor tint = option->palette.color(QPalette::Text);
+            tint.setAlphaF(0.08);
+            option->backgroundBrush = tint;
+        }
         if (!(option->state & QStyle::State_Selected))
             option->palette.setColor(QPalette::Text, m_table->textColorForRow(index.row()));
     }

@@ -68,6 +68,8 @@ void ExtendedOutline::setTree(ExtTreeItemList nodes)
 {
     m_clickedIndex = QPersistentModelIndex();
     m_model->setTree(std::move(nodes));
+    // A new file starts at its top, not where the previous one was scrolled to.
+    scrollToTop();
     updateCopyAction();
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/panes/OutlineDelegate.h"
 #include "core/ExtTreeItem.h"
 
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTreeView>
 
-class OutlineDelegate;
 class ParameterTreeModel;
 class QAction;
 class Settings;

@@ -36,6 +36,7 @@ void StreamsTable::setContent(std::shared_ptr<const VeltrixData> data)
         m_model->setTree(general->streams->content);
     else
         m_model->clear();
+    setCurrentIndex(QModelIndex());
     resizeColumnToContents(ParameterTreeModel::NameColumn);
 }
 
