@@ -4,6 +4,7 @@
 #include "app/FilelistTable.h"
 #include "app/MainWindowController.h"
 #include "app/PlatformIcons.h"
+#include "app/comparison/ComparisonController.h"
 #include "app/myStaticImageView.h"
 #include "app/panes/ExtendedOutline.h"
 #include "app/panes/OutlineDelegate.h"
@@ -99,8 +100,9 @@ MainView::MainView(MainWindowController& window, Ui::MainWindow& ui, Settings& s
     m_advOutline->setObjectName(QStringLiteral("advOutline"));
     m_advOutline->setSettings(&m_settings);
     m_ui.tableContainerLayout->addWidget(m_advOutline);
-    m_comparisonView = new QWidget(m_ui.tabComparison);
+    m_comparisonView = new ComparisonController(m_ui.tabComparison);
     m_comparisonView->setObjectName(QStringLiteral("comparisonController"));
+    m_comparisonView->setSettings(&m_settings);
     m_ui.comparisonLayout->addWidget(m_comparisonView);
 
     m_ui.progress->hide();
@@ -140,8 +142,9 @@ MainView::MainView(MainWindowController& window, Ui::MainWindow& ui, Settings& s
             updateExtSearch();
     });
     connect(m_ui.searchBarDone, &QToolButton::clicked, this, [this] { hideExtSearchBarAnimated(); });
-    connect(m_ui.tabs, &QTabWidget::currentChanged, this, [](int) {
-        // Leaving the comparison hides its controls; the comparison piece wires that in.
+    connect(m_ui.tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab != MainWindowController::ComparisonTab)
+            m_comparisonView->hideControls();
     });
 }
 
@@ -647,6 +650,7 @@ void MainView::setWrapLongLines()
     const bool wrap = m_settings.boolValue(QStringLiteral("wrapLongLines"));
     m_advOutline->setWrapLongLines(wrap);
     m_streamsTable->setWrapLongLines(wrap);
+    m_comparisonView->setWrapLongLines(wrap);
 }
 
 void MainView::wrappingChanged()
@@ -753,7 +757,18 @@ void MainView::displayCoversFrom(const VeltrixDataPtr& data)
 
 void MainView::updateComparisonView()
 {
-    // The comparison controller is wired in here.
+    QList<VeltrixDataPtr> results;
+    QStringList paths;
+    const int limit = m_settings.intValue(QStringLiteral("compareFilesLimit"));
+    const int count = m_arranged->rowCount();
+    for (int row = 0; row < count && results.size() < limit; ++row) {
+        const FilelistItemPtr item = m_arranged->itemAt(row);
+        if (const VeltrixDataPtr data = item->veltrixData()) {
+            results.append(data);
+            paths.append(item->prefixedPath());
+        }
+    }
+    m_comparisonView->setItems(results, paths);
 }
 
 ExportEntryList MainView::arrayWithDataForExport() const

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class ComparisonController;
 class ExtendedOutline;
 class FilelistTable;
 class MainWindowController;
@@ -56,7 +57,7 @@ public:
     FilelistTable* filelistTable() const;
     StreamsTable* generalStreamsTable() const { return m_streamsTable; }
     ExtendedOutline* advOutline() const { return m_advOutline; }
-    QWidget* comparisonView() const { return m_comparisonView; }
+    ComparisonController* comparisonController() const { return m_comparisonView; }
     const QList<FilelistItemPtr>& filelist() const;
     int64_t totalDuration() const { return m_totalDuration; }
     bool canExportAll() const { return m_canExportAll; }
@@ -143,5 +144,5 @@ private:
     FilelistItemPtr m_busyItem;
     StreamsTable* m_streamsTable = nullptr;
     ExtendedOutline* m_advOutline = nullptr;
-    QWidget* m_comparisonView = nullptr;
+    ComparisonController* m_comparisonView = nullptr;
 };

@@ -673,7 +673,10 @@ void MainWindowController::runPageLayout() {}
 
 void MainWindowController::menuExportNew() {}
 
-void MainWindowController::compareInWindow() {}
+void MainWindowController::compareInWindow()
+{
+    setCurrentTab(ComparisonTab);
+}
 
 void MainWindowController::compareExtendedInWindow() {}
 

@@ -25,6 +25,13 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <ostream>
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Runs the event loop until the condition holds; false when it did not within the time limit.
 template <typename Condition> bool processEventsUntil(Condition condition, int timeoutMs = 20000)
