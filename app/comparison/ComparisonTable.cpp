@@ -1,14 +1,13 @@
 #include "app/comparison/ComparisonTable.h"
 
 #include "app/comparison/ComparisonTableModel.h"
+#include "app/panes/CopyCommand.h"
 #include "export/ComparisonExport.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QMenu>
 #include <QMimeData>
 #include <QStyledItemDelegate>
 
@@ -59,15 +58,10 @@ ComparisonTable::ComparisonTable(QWidget* parent) : QTableView(parent), m_model(
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setCornerButtonEnabled(false);
 
-    m_copyAction = new QAction(tr("Copy"), this);
-    m_copyAction->setShortcut(QKeySequence::Copy);
-    m_copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(m_copyAction, &QAction::triggered, this, &ComparisonTable::copy);
-    addAction(m_copyAction);
+    m_copyCommand = new CopyCommand(this, [this] { copy(); });
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &ComparisonTable::updateSpans);
     setWrappingAsNeeded(true);
-    updateCopyAction();
 }
 
 ComparisonTable::~ComparisonTable() = default;
@@ -135,7 +129,12 @@ void ComparisonTable::updateSpans()
 
 bool ComparisonTable::canCopy() const
 {
-    return m_clickedIndex.isValid() || (selectionModel() && selectionModel()->hasSelection());
+    return m_copyCommand->canCopy();
+}
+
+QAction* ComparisonTable::copyAction() const
+{
+    return m_copyCommand->action();
 }
 
 QList<int> ComparisonTable::rowsToCopy() const
@@ -146,12 +145,8 @@ QList<int> ComparisonTable::rowsToCopy() const
             selected.append(index.row());
     }
     std::sort(selected.begin(), selected.end());
-    const int clicked = m_clickedIndex.isValid() ? m_clickedIndex.row() : -1;
-    if (!selected.isEmpty() && (clicked < 0 || selected.contains(clicked)))
-        return selected;
-    if (clicked >= 0)
-        return {clicked};
-    return {};
+    const QModelIndex clicked = m_copyCommand->clickedIndex();
+    return CopyCommand::chooseRows<int>(selected, clicked.isValid() ? std::optional(clicked.row()) : std::nullopt);
 }
 
 void ComparisonTable::copy()
@@ -170,24 +165,5 @@ void ComparisonTable::copy()
 
 void ComparisonTable::contextMenuEvent(QContextMenuEvent* event)
 {
-    m_clickedIndex = QPersistentModelIndex(indexAt(event->pos()));
-    updateCopyAction();
-    QMenu menu(this);
-    menu.addAction(m_copyAction);
-    menu.exec(event->globalPos());
-    m_clickedIndex = QPersistentModelIndex();
-    updateCopyAction();
-}
-
-void ComparisonTable::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
-{
-    QTableView::selectionChanged(selected, deselected);
-    updateCopyAction();
-}
-
-void ComparisonTable::updateCopyAction()
-{
-    // Setting the model reports a selection change before the action exists.
-    if (m_copyAction)
-        m_copyAction->setEnabled(canCopy());
+    m_copyCommand->execMenu(event->pos(), event->globalPos());
 }

@@ -2,10 +2,10 @@
 
 #include "export/ComparisonContent.h"
 
-#include <QPersistentModelIndex>
 #include <QTableView>
 
 class ComparisonTableModel;
+class CopyCommand;
 class QAction;
 
 // The comparison table view: one column per compared file after the label column, group rows
@@ -43,7 +43,7 @@ public:
     bool canCopy() const;
     // The table rows Copy takes, ascending.
     QList<int> rowsToCopy() const;
-    QAction* copyAction() const { return m_copyAction; }
+    QAction* copyAction() const;
 
 public slots:
     // The chosen rows as an HTML table on the clipboard.
@@ -51,14 +51,10 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
-    void updateCopyAction();
-
     ComparisonTableModel* m_model = nullptr;
-    QAction* m_copyAction = nullptr;
-    QPersistentModelIndex m_clickedIndex;
+    CopyCommand* m_copyCommand = nullptr;
     bool m_highlightDifferences = false;
     int m_highlightValue = 7;
 };

@@ -1,15 +1,14 @@
 #include "app/panes/ExtendedOutline.h"
 
+#include "app/panes/CopyCommand.h"
 #include "app/panes/ExtendedOutlineDelegate.h"
 #include "app/panes/ParameterTreeModel.h"
 #include "export/ExportTextCoding.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 
@@ -51,26 +50,19 @@ ExtendedOutline::ExtendedOutline(QWidget* parent) : QTreeView(parent), m_model(n
     header()->setStretchLastSection(true);
     header()->resizeSection(ParameterTreeModel::NameColumn, 220);
 
-    m_copyAction = new QAction(tr("Copy"), this);
-    m_copyAction->setShortcut(QKeySequence::Copy);
-    m_copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(m_copyAction, &QAction::triggered, this, &ExtendedOutline::copy);
-    addAction(m_copyAction);
+    m_copyCommand = new CopyCommand(this, [this] { copy(); });
 
     m_ownDelegate = new ExtendedOutlineDelegate(this);
     setOutlineDelegate(m_ownDelegate);
-    updateCopyAction();
 }
 
 ExtendedOutline::~ExtendedOutline() = default;
 
 void ExtendedOutline::setTree(ExtTreeItemList nodes)
 {
-    m_clickedIndex = QPersistentModelIndex();
     m_model->setTree(std::move(nodes));
     // A new file starts at its top, not where the previous one was scrolled to.
     scrollToTop();
-    updateCopyAction();
 }
 
 void ExtendedOutline::clear()
@@ -140,22 +132,21 @@ bool ExtendedOutline::scrollToTreeId(const QString& treeId)
 
 bool ExtendedOutline::canCopy() const
 {
-    return m_clickedIndex.isValid() || (selectionModel() && selectionModel()->hasSelection());
+    return m_copyCommand->canCopy();
+}
+
+QAction* ExtendedOutline::copyAction() const
+{
+    return m_copyCommand->action();
 }
 
 QModelIndexList ExtendedOutline::rowsToCopy() const
 {
     QModelIndexList selected = selectionModel()->selectedRows(0);
-    const QModelIndex clicked =
-        m_clickedIndex.isValid() ? m_model->index(m_clickedIndex.row(), 0, m_clickedIndex.parent()) : QModelIndex();
-    if (!selected.isEmpty() && (!clicked.isValid() || selected.contains(clicked))) {
-        std::sort(selected.begin(), selected.end(),
-                  [](const QModelIndex& a, const QModelIndex& b) { return treePath(a) < treePath(b); });
-        return selected;
-    }
-    if (clicked.isValid())
-        return {clicked};
-    return {};
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return treePath(a) < treePath(b); });
+    const QModelIndex clicked = m_copyCommand->clickedIndex();
+    return CopyCommand::chooseRows<QModelIndex>(selected, clicked.isValid() ? std::optional(clicked) : std::nullopt);
 }
 
 void ExtendedOutline::copy()
@@ -271,26 +262,11 @@ void ExtendedOutline::keyPressEvent(QKeyEvent* event)
 
 void ExtendedOutline::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QModelIndex hit = indexAt(event->pos());
-    m_clickedIndex = hit.isValid() ? QPersistentModelIndex(hit.siblingAtColumn(0)) : QPersistentModelIndex();
-    updateCopyAction();
-    QMenu menu(this);
-    menu.addAction(m_copyAction);
-    menu.exec(event->globalPos());
-    m_clickedIndex = QPersistentModelIndex();
-    updateCopyAction();
+    m_copyCommand->execMenu(event->pos(), event->globalPos());
 }
 
 void ExtendedOutline::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QTreeView::selectionChanged(selected, deselected);
-    updateCopyAction();
     emit advOutlineSelectionDidChange();
-}
-
-void ExtendedOutline::updateCopyAction()
-{
-    // Setting the model reports a selection change before the action exists.
-    if (m_copyAction)
-        m_copyAction->setEnabled(canCopy());
 }

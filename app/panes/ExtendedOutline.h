@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTreeView>
 
+class CopyCommand;
 class ParameterTreeModel;
 class QAction;
 class Settings;
@@ -51,7 +52,7 @@ public:
     bool canCopy() const;
     // The rows Copy takes, in tree order (name column indexes).
     QModelIndexList rowsToCopy() const;
-    QAction* copyAction() const { return m_copyAction; }
+    QAction* copyAction() const;
     // Lays out pending rows now, so geometry read right after a change is current.
     void layoutPendingRows() { executeDelayedItemsLayout(); }
 
@@ -78,12 +79,10 @@ private:
     void toggleRequested(const QModelIndex& index, bool commandHeld);
     void requestExpand(const QModelIndex& index, bool commandHeld);
     void requestCollapse(const QModelIndex& index, bool commandHeld);
-    void updateCopyAction();
 
     ParameterTreeModel* m_model = nullptr;
     QPointer<OutlineDelegate> m_delegate;
     OutlineDelegate* m_ownDelegate = nullptr;
-    QAction* m_copyAction = nullptr;
-    QPersistentModelIndex m_clickedIndex;
+    CopyCommand* m_copyCommand = nullptr;
     bool m_expandingAll = false;
 };

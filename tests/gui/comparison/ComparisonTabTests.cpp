@@ -1,3 +1,4 @@
+#include "../../export/ExportTestSupport.h"
 #include "../panes/PanesTestSupport.h"
 
 #include "app/comparison/ComparisonController.h"
@@ -104,35 +105,6 @@ std::pair<int, int> greyRangeOfRow(ComparisonTable& table, int row)
         }
     }
     return {darkest, lightest};
-}
-
-QStringList parseCsvLine(const QString& line)
-{
-    QStringList cells;
-    QString cell;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
-                cell += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            cells.append(cell);
-            cell.clear();
-        } else {
-            cell += c;
-        }
-    }
-    cells.append(cell);
-    return cells;
 }
 
 } // namespace
@@ -432,7 +404,7 @@ TEST(TheComparisonTab, exportsTheComparisonInEitherFormatThroughTheExportWindow)
         const ComparisonContent& content = shown.tab.content();
         if (format == QLatin1String("csv")) {
             ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-            const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QLatin1Char('\n'));
+            const QList<QStringList> lines = exporttest::readCsv(QString::fromUtf8(bytes.mid(3)));
             ASSERT_EQ(lines.size(), content.size());
             for (qsizetype i = 0; i < content.size(); ++i) {
                 QStringList expected;
@@ -444,7 +416,7 @@ TEST(TheComparisonTab, exportsTheComparisonInEitherFormatThroughTheExportWindow)
                 }
                 while (expected.size() < 3)
                     expected.append(QString());
-                EXPECT_EQ(parseCsvLine(lines[i]), expected) << i;
+                EXPECT_EQ(lines[i], expected) << i;
             }
         } else {
             const QString page = QString::fromUtf8(bytes);

@@ -13,16 +13,6 @@
 
 namespace panestest {
 
-namespace {
-
-class FinishedAnalysis : public VeltrixData {
-public:
-    using VeltrixData::setDict;
-    using VeltrixData::VeltrixData;
-};
-
-} // namespace
-
 QString fixture(const QString& relativePath)
 {
     return QStringLiteral(VELTRIX_FIXTURES_DIR "/") + relativePath;
@@ -44,13 +34,6 @@ VeltrixDataPtr analysedFixture(const QString& relativePath)
                              VeltrixData::dataAboutFileWithOptions(fixture(relativePath), defaults.analysisOptions()));
     }
     return *it;
-}
-
-VeltrixDataPtr resultWithRecord(const QString& path, ResultRecord record)
-{
-    auto data = std::make_shared<FinishedAnalysis>(path);
-    data->setDict(std::move(record));
-    return data;
 }
 
 TemporarySettings::TemporarySettings() : m_settings(std::make_unique<Settings>(iniPath())) {}

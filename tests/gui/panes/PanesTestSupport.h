@@ -17,8 +17,6 @@ namespace panestest {
 QString fixture(const QString& relativePath);
 // The fixture analysed with the registered default options; analysed once per run.
 VeltrixDataPtr analysedFixture(const QString& relativePath);
-// A finished result holding the given record.
-VeltrixDataPtr resultWithRecord(const QString& path, ResultRecord record);
 
 // A settings store in a temporary folder of its own, never the user's.
 class TemporarySettings {
