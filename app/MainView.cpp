@@ -34,6 +34,8 @@
 namespace {
 
 constexpr int kBusyIndicatorDelayMs = 400;
+constexpr int kNoticeSliceMs = 8;
+constexpr qint64 kRearrangeIntervalMs = 100;
 const QString kCanNotProcess = QStringLiteral("Can not process the file");
 
 // Escape and Return in the search fields, as the filter's key table says.
@@ -78,7 +80,11 @@ MainView::MainView(MainWindowController& window, Ui::MainWindow& ui, Settings& s
 
     m_rearrangeTimer.setSingleShot(true);
     m_rearrangeTimer.setInterval(0);
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(0);
+    connect(&m_noticeTimer, &QTimer::timeout, this, &MainView::handlePendingNotices);
     connect(&m_rearrangeTimer, &QTimer::timeout, this, [this] {
+        m_sinceRearrange.start();
         if (m_arranged->filter())
             m_arranged->rearrange();
         arrangedListChanged();
@@ -152,6 +158,7 @@ MainView::~MainView()
 {
     m_busyTimer.stop();
     m_rearrangeTimer.stop();
+    m_noticeTimer.stop();
     if (m_cacher) {
         m_cacher->disconnect(this);
         if (m_worker)
@@ -211,6 +218,7 @@ void MainView::_processFiles(const QList<QUrl>& urls, bool securityScoped, const
         m_worker->setCurrentFile(nullptr);
 
     dropCacher();
+    m_pendingNotices.clear(); // the old run's results never reach the new list
     m_cacher = std::make_unique<DataCacher>(m_settings, m_seamFactory);
     m_cacher->setMTMode(m_settings.mtMode());
     connect(m_cacher.get(), &DataCacher::dataCacherNewObjectReady, this, &MainView::dataCacherNewObjectReady);
@@ -371,19 +379,44 @@ void MainView::dataCacherNewObjectReady(const DataCacherNotice& notice)
 {
     if (m_isWindowClosing || !notice.file || !m_worker)
         return;
+    m_pendingNotices.append(notice);
+    if (!m_noticeTimer.isActive())
+        m_noticeTimer.start();
+}
+
+void MainView::handlePendingNotices()
+{
+    if (m_isWindowClosing || !m_worker) {
+        m_pendingNotices.clear();
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    qsizetype handled = 0;
+    while (handled < m_pendingNotices.size() && slice.elapsed() < kNoticeSliceMs)
+        handleNotice(m_pendingNotices.at(handled++));
+    m_pendingNotices.remove(0, handled);
+    // The run's last result arranges the list at once: its final state is never held back.
+    if (m_pendingNotices.isEmpty() && m_worker->processingIsDone())
+        m_rearrangeTimer.start(0);
+    else
+        scheduleRearrange();
+    if (selectedArrangedRow() < 0 && m_arranged->rowCount() > 0)
+        selectArrangedRow(0);
+    updateTotalDurationAndFileCount();
+    updateTotalProgress();
+    if (!m_pendingNotices.isEmpty())
+        m_noticeTimer.start();
+}
+
+void MainView::handleNotice(const DataCacherNotice& notice)
+{
     if (notice.data)
         m_worker->setIsTotalDurationChanged(true);
     m_worker->fileIsReady(notice.file);
     if (!notice.failureReason.isEmpty() && notice.file->failureReason().isEmpty())
         notice.file->setFailureReason(notice.failureReason);
-
-    scheduleRearrange();
-    if (selectedArrangedRow() < 0 && m_arranged->rowCount() > 0)
-        selectArrangedRow(0);
     m_model->itemChanged(notice.file.get());
-
-    updateTotalDurationAndFileCount();
-    updateTotalProgress();
 
     if (notice.file == m_worker->currentFile()) {
         stopBusyIndicator();
@@ -401,8 +434,12 @@ void MainView::dataCacherNewObjectReady(const DataCacherNotice& notice)
 
 void MainView::scheduleRearrange()
 {
-    // One pass per burst of notices.
-    m_rearrangeTimer.start();
+    // One pass per burst of notices, and while results stream in at most one per interval: a pass
+    // over a long filtered list costs milliseconds.
+    if (m_rearrangeTimer.isActive())
+        return;
+    const qint64 since = m_sinceRearrange.isValid() ? m_sinceRearrange.elapsed() : kRearrangeIntervalMs;
+    m_rearrangeTimer.start(static_cast<int>(std::max<qint64>(0, kRearrangeIntervalMs - since)));
 }
 
 void MainView::arrangedListChanged()
@@ -420,6 +457,8 @@ void MainView::setWindowIsClosing()
     m_isWindowClosing = true;
     stopBusyIndicator();
     m_rearrangeTimer.stop();
+    m_noticeTimer.stop();
+    m_pendingNotices.clear();
     if (m_cacher)
         m_cacher->cancelThreadsAndWait();
 }

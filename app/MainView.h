@@ -74,6 +74,8 @@ public:
 
     void showFileAtIndex(int arrangedRow);
     void setWindowIsClosing();
+    // Takes a result notice; notices are handled in slices of a few milliseconds on later turns of
+    // the event loop, so a flood of fast results never holds the window.
     void dataCacherNewObjectReady(const DataCacherNotice& notice);
     void showVeltrixData(const VeltrixDataPtr& data);
     void clearTheView();
@@ -120,6 +122,8 @@ private:
     void selectionChanged();
     void arrangedListChanged();
     void scheduleRearrange();
+    void handlePendingNotices();
+    void handleNotice(const DataCacherNotice& notice);
     void selectArrangedRow(int row);
     int selectedArrangedRow() const;
     void dropCacher();
@@ -140,6 +144,9 @@ private:
     bool m_isWindowClosing = false;
     bool m_canExportAll = false;
     QTimer m_rearrangeTimer;
+    QElapsedTimer m_sinceRearrange;
+    QTimer m_noticeTimer;
+    QList<DataCacherNotice> m_pendingNotices;
     QTimer m_busyTimer;
     FilelistItemPtr m_busyItem;
     StreamsTable* m_streamsTable = nullptr;

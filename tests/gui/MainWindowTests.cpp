@@ -95,8 +95,9 @@ TEST_F(TheMainWindow, showsTheSummaryAndTreeOfTheSelectedFile)
         EXPECT_FALSE(text(window, "labelGeneralKind").isEmpty());
         EXPECT_FALSE(text(window, "labelGeneralSize").isEmpty());
         EXPECT_EQ(text(window, "labelGeneralSecondaryHeader1"), c.secondaryHeader);
-        if (!c.secondaryStart.isEmpty())
+        if (!c.secondaryStart.isEmpty()) {
             EXPECT_TRUE(text(window, "labelGeneralSecondary1").startsWith(c.secondaryStart));
+        }
         EXPECT_EQ(text(window, "labelGeneralSecondary1").isEmpty(), c.secondaryHeader.isEmpty());
         EXPECT_EQ(window->findChild<myStaticImageView*>("cover")->isCoverFromFile(), c.coverFromFile);
         EXPECT_FALSE(window->findChild<myStaticImageView*>("cover")->image().isNull());
