@@ -51,7 +51,8 @@ public:
     // New windows analyse with this seam (tests); the pipeline's own by default.
     void setAnalysisSeamFactory(AnalysisSeamFactory factory) { m_seamFactory = std::move(factory); }
 
-    // Listens for later invocations; false when the socket cannot be made (the application still runs).
+    // Listens for later invocations; false when another instance turned out to listen already, or
+    // when the socket cannot be made (the application still runs, alone).
     bool startInstanceChannel();
 
     MainWindowController* openEmptyWindow();

@@ -5,8 +5,7 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-
-#include <unistd.h>
+#include <QStandardPaths>
 
 namespace {
 
@@ -21,10 +20,10 @@ InstanceChannel::~InstanceChannel() = default;
 
 QString InstanceChannel::serverName()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
-        return QDir(QString::fromLocal8Bit(runtime)).filePath(QStringLiteral("veltrix-instance"));
-    return QDir::temp().filePath(QStringLiteral("veltrix-instance-%1").arg(getuid()));
+    // The runtime folder is the user's alone (Qt checks its owner and mode, and makes a private one
+    // when XDG_RUNTIME_DIR is unset), so no other user can stand in for the running instance.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+        .filePath(QStringLiteral("veltrix-instance"));
 }
 
 bool InstanceChannel::handOver(const QStringList& absolutePaths, int timeoutMs)
@@ -52,7 +51,12 @@ bool InstanceChannel::listen()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = serverName();
     if (!m_server->listen(name)) {
-        // A socket left by an instance that died: nobody answered handOver, so it is stale.
+        // Another instance that started at the same moment answers: it is the one.
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(500))
+            return false;
+        // A socket left by an instance that died.
         QLocalServer::removeServer(name);
         if (!m_server->listen(name)) {
             qWarning("veltrix: cannot listen for other instances: %s", qPrintable(m_server->errorString()));

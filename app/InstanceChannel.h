@@ -17,14 +17,15 @@ class QLocalServer;
 //
 // Ownership: the channel owns its server and the connections it accepts. Threads: main thread.
 // Failures: handOver answers false when no instance answers in time (then the caller becomes the
-// instance); listen answers false when the socket cannot be made.
+// instance); listen answers false when another instance answers on the socket after all (then hand
+// over to it) or when the socket cannot be made.
 class InstanceChannel : public QObject {
     Q_OBJECT
 public:
     explicit InstanceChannel(QObject* parent = nullptr);
     ~InstanceChannel() override;
 
-    // $XDG_RUNTIME_DIR/veltrix-instance, else the temporary folder with the user id in the name.
+    // "veltrix-instance" in the user's runtime folder ($XDG_RUNTIME_DIR, else Qt's private one).
     static QString serverName();
     static bool handOver(const QStringList& absolutePaths, int timeoutMs = 3000);
     bool listen();

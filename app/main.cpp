@@ -44,7 +44,8 @@ int main(int argc, char** argv)
 
     AppController::initialize();
     AppController controller;
-    controller.startInstanceChannel();
+    if (!controller.startInstanceChannel() && InstanceChannel::handOver(paths))
+        return 0;
     if (paths.isEmpty())
         controller.openEmptyWindow();
     else

@@ -133,6 +133,7 @@ TEST_F(TheAppController, handsFilesFromOneRunningProgramToTheOther)
         GTEST_SKIP() << "veltrix is not built";
     const QString runtime = m_dir.filePath("runtime");
     QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ProgramRun running({}, runtime);
     ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(runtime + "/veltrix-instance"); }));
 
