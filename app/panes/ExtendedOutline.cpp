@@ -78,12 +78,12 @@ void ExtendedOutline::setOutlineDelegate(OutlineDelegate* delegate)
 
 void ExtendedOutline::setSettings(Settings* settings)
 {
-    m_delegate->setSettings(settings);
+    outlineDelegate()->setSettings(settings);
 }
 
 void ExtendedOutline::setWrapLongLines(bool wrap)
 {
-    m_delegate->setWrapLongLines(wrap);
+    outlineDelegate()->setWrapLongLines(wrap);
 }
 
 void ExtendedOutline::expandAllItems()
@@ -97,7 +97,7 @@ void ExtendedOutline::expandAllItems()
             const QModelIndex index = m_model->index(row, 0, parent);
             if (!m_model->hasChildren(index))
                 continue;
-            if (m_delegate->mayExpand(this, index, false))
+            if (outlineDelegate()->mayExpand(this, index, false))
                 expand(index);
             expandChildren(index);
         }
@@ -191,13 +191,13 @@ void ExtendedOutline::toggleRequested(const QModelIndex& index, bool commandHeld
 
 void ExtendedOutline::requestExpand(const QModelIndex& index, bool commandHeld)
 {
-    if (!isExpanded(index) && m_delegate->mayExpand(this, index, commandHeld))
+    if (!isExpanded(index) && outlineDelegate()->mayExpand(this, index, commandHeld))
         expand(index);
 }
 
 void ExtendedOutline::requestCollapse(const QModelIndex& index, bool commandHeld)
 {
-    if (isExpanded(index) && m_delegate->mayCollapse(this, index, commandHeld))
+    if (isExpanded(index) && outlineDelegate()->mayCollapse(this, index, commandHeld))
         collapse(index);
 }
 

@@ -32,7 +32,7 @@ public:
     ParameterTreeModel* parameterModel() const { return m_model; }
 
     // The delegate that draws the rows and decides expansions; never null.
-    OutlineDelegate* outlineDelegate() const { return m_delegate; }
+    OutlineDelegate* outlineDelegate() const { return m_delegate ? m_delegate.data() : m_ownDelegate; }
     void setOutlineDelegate(OutlineDelegate* delegate);
     // Passed on to the delegate.
     void setSettings(Settings* settings);

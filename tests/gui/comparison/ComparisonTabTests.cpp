@@ -373,7 +373,7 @@ TEST(TheComparisonTab, exportsTheComparisonInEitherFormatThroughTheExportWindow)
     const VeltrixDataPtr multi = analysedFixture(QStringLiteral("media/multi.mkv"));
     ASSERT_TRUE(movie && multi);
     QTemporaryDir folder;
-    for (const QString format : {QStringLiteral("csv"), QStringLiteral("html")}) {
+    for (const QString& format : {QStringLiteral("csv"), QStringLiteral("html")}) {
         SCOPED_TRACE(qPrintable(format));
         ShownTab shown;
         shown.tab.setItems({movie, multi});

@@ -3,6 +3,7 @@
 #include "app/panes/ExtendedOutline.h"
 #include "app/panes/ExtendedOutlineDelegate.h"
 #include "app/panes/ParameterTreeModel.h"
+#include "app/panes/QuickInfoDetailsOutlineDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +41,14 @@ struct ShownOutline {
         settle();
     }
     ParameterTreeModel& model() { return *outline.parameterModel(); }
+    // As the main view shows a result: new content, then everything expanded the delegate allows.
+    void showFile(const char* relativePath)
+    {
+        const VeltrixDataPtr data = analysedFixture(QString::fromLatin1(relativePath));
+        ASSERT_NE(data, nullptr);
+        outline.setTree(*data->extendedContent());
+        outline.expandAllItems();
+    }
     QModelIndex group(const char* id) { return model().indexForTreeId(QString::fromLatin1(id)); }
     QModelIndex row(const char* groupId, const char* name)
     {
@@ -167,20 +176,15 @@ TEST(TheExtendedOutline, offersCopyOnlyWithASelectionOrAClickedRow)
 
 TEST(TheExtendedOutline, keepsAGroupTheUserCollapsedCollapsedInTheNextFile)
 {
-    const VeltrixDataPtr first = analysedFixture(QStringLiteral("media/video.mp4"));
-    const VeltrixDataPtr second = analysedFixture(QStringLiteral("media/multi.mkv"));
-    ASSERT_TRUE(first && second);
     ShownOutline shown;
-    shown.outline.setTree(*first->extendedContent());
-    shown.outline.expandAllItems();
+    shown.showFile("media/video.mp4");
     EXPECT_EQ(shown.expandedGroups(), shown.allGroups());
 
     shown.clickDisclosure(shown.group("Audio1"));
     EXPECT_FALSE(shown.outline.isExpanded(shown.group("Audio1")));
     EXPECT_EQ(shown.memory().excludedTrees(), QSet<QString>{"Audio1"});
 
-    shown.outline.setTree(*second->extendedContent());
-    shown.outline.expandAllItems();
+    shown.showFile("media/multi.mkv");
     QStringList expected = shown.allGroups();
     expected.removeAll(QStringLiteral("Audio1"));
     EXPECT_EQ(shown.expandedGroups(), expected);
@@ -194,12 +198,8 @@ TEST(TheExtendedOutline, keepsAGroupTheUserCollapsedCollapsedInTheNextFile)
 
 TEST(TheExtendedOutline, turnsACtrlClickOnADisclosureIntoCollapseAllOrExpandAll)
 {
-    const VeltrixDataPtr first = analysedFixture(QStringLiteral("media/video.mp4"));
-    const VeltrixDataPtr second = analysedFixture(QStringLiteral("media/multi.mkv"));
-    ASSERT_TRUE(first && second);
     ShownOutline shown;
-    shown.outline.setTree(*first->extendedContent());
-    shown.outline.expandAllItems();
+    shown.showFile("media/video.mp4");
 
     shown.clickDisclosure(shown.group("Video1"), Qt::ControlModifier);
     settle();
@@ -208,8 +208,7 @@ TEST(TheExtendedOutline, turnsACtrlClickOnADisclosureIntoCollapseAllOrExpandAll)
 
     // Collapsed by default now: only what the user opens opens on the next file.
     shown.clickDisclosure(shown.group("Video1"));
-    shown.outline.setTree(*second->extendedContent());
-    shown.outline.expandAllItems();
+    shown.showFile("media/multi.mkv");
     EXPECT_EQ(shown.expandedGroups(), QStringList{"Video1"});
 
     shown.clickDisclosure(shown.group("Audio2"), Qt::ControlModifier);
@@ -221,12 +220,9 @@ TEST(TheExtendedOutline, turnsACtrlClickOnADisclosureIntoCollapseAllOrExpandAll)
 
 TEST(TheExtendedOutline, scrollsAGroupToOneRowHeightBelowTheTop)
 {
-    const VeltrixDataPtr data = analysedFixture(QStringLiteral("media/multi.mkv"));
-    ASSERT_NE(data, nullptr);
     ShownOutline shown;
     shown.outline.resize(700, 240);
-    shown.outline.setTree(*data->extendedContent());
-    shown.outline.expandAllItems();
+    shown.showFile("media/multi.mkv");
     settle();
 
     for (const char* id : {"Audio2", "Audio1", "Video1"}) {
@@ -296,4 +292,22 @@ TEST(TheExtendedOutline, rightAlignsParameterNamesAndLeftAlignsGroupTitlesWhileT
         EXPECT_EQ(shown.outline.outlineDelegate()->alignmentFor(c.index, layout), c.expected)
             << "setting " << c.setting << ", row " << qPrintable(c.index.data().toString());
     }
+}
+
+TEST(TheExtendedOutline, keepsEveryRowOpenUnderTheDetailsDelegate)
+{
+    ShownOutline shown;
+    QuickInfoDetailsOutlineDelegate details;
+    shown.outline.setOutlineDelegate(&details);
+    shown.outline.setTree(sampleTree());
+    shown.outline.expandAllItems();
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        shown.clickDisclosure(shown.group("Video"), modifiers);
+        settle();
+        EXPECT_EQ(shown.expandedGroups(), shown.allGroups());
+    }
+    shown.outline.setCurrentIndex(shown.group("Audio1"));
+    QTest::keyClick(&shown.outline, Qt::Key_Left);
+    EXPECT_TRUE(shown.outline.isExpanded(shown.group("Audio1")));
 }

@@ -67,8 +67,9 @@ TEST(TheStreamsTable, showsOneLinePerStreamWithTitlesInItalics)
         ASSERT_TRUE(line.isValid());
         const QModelIndex value = line.siblingAtColumn(ParameterTreeModel::ValueColumn);
         EXPECT_EQ(italicText(value, shown.table.font()), QString::fromUtf8(c.italic));
-        if (*c.italic)
+        if (*c.italic) {
             EXPECT_TRUE(value.data().toString().endsWith(QStringLiteral(" - ") + QString::fromUtf8(c.italic)));
+        }
     }
 
     shown.table.clear();
