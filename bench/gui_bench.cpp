@@ -141,8 +141,8 @@ int main(int argc, char** argv)
         waitMs(200);
         auto* nameField = window->findChild<QLineEdit*>("filenameSearchField");
         QList<double> keystrokes;
-        for (const QString& text : {"c", "cl", "cli", "clip", "clip ", "clip 1", "clip 12", "clip 1", "clip", ""})
-            keystrokes.append(typeInto(nameField, text, false));
+        for (const char* text : {"c", "cl", "cli", "clip", "clip ", "clip 1", "clip 12", "clip 1", "clip", ""})
+            keystrokes.append(typeInto(nameField, QString::fromLatin1(text), false));
         std::sort(keystrokes.begin(), keystrokes.end());
         std::printf("keystroke %.1f ms (median %.1f ms)\n", keystrokes.last(), keystrokes.at(keystrokes.size() / 2));
         const double content = typeInto(window->globalSearchField(), "AAC", true);
