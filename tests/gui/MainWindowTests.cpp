@@ -12,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +151,43 @@ TEST_F(TheMainWindow, showsWhyAFileCouldNotBeProcessed)
     EXPECT_TRUE(missing->isFailed());
     window->myView()->arrangedModel()->index(0, 0).data(Qt::DecorationRole);
     EXPECT_FALSE(missing->iconSpinner());
+}
+
+TEST_F(TheMainWindow, searchesTheShownResultCopiesItsSummaryAndWrapsOnRequest)
+{
+    MainWindowController* window = openFixtures();
+    ASSERT_TRUE(window);
+    select(window, "video.mp4");
+    window->performExtFind(); // only on the extended tab
+    EXPECT_FALSE(window->myView()->isExtSearchBarVisible());
+    window->setCurrentTab(MainWindowController::ExtendedTab);
+    window->performExtFind();
+    EXPECT_TRUE(window->myView()->isExtSearchBarVisible());
+
+    const QAbstractItemModel* tree = window->myView()->advOutline()->model();
+    const int groups = tree->rowCount();
+    auto* field = window->findChild<QLineEdit*>("searchField");
+    field->setText("AAC");
+    pressKey(field, Qt::Key_Return);
+    EXPECT_LT(tree->rowCount(), groups);
+    EXPECT_TRUE(topLevelNames(tree).contains("Audio"));
+    EXPECT_FALSE(topLevelNames(tree).contains("Video"));
+    pressKey(field, Qt::Key_Escape);
+    EXPECT_EQ(tree->rowCount(), groups);
+    settle(300);
+    EXPECT_FALSE(window->myView()->isExtSearchBarVisible());
+
+    QGuiApplication::clipboard()->clear();
+    window->action("copyGeneralInfo")->trigger();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith("video.mp4\n---------\n")) << copied.left(40).toStdString();
+    EXPECT_GT(copied.size(), 30);
+
+    const bool wrapping = app().settings().boolValue("wrapLongLines");
+    window->action(wrapping ? "clickWrapLongLines1" : "clickWrapLongLines")->trigger();
+    EXPECT_EQ(app().settings().boolValue("wrapLongLines"), !wrapping);
+    EXPECT_EQ(window->action("clickWrapLongLines")->isVisible(), wrapping);
+    EXPECT_EQ(window->action("clickWrapLongLines1")->isVisible(), !wrapping);
 }
 
 TEST_F(TheMainWindow, narrowsTheListByNameAndByContent)
