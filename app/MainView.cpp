@@ -192,12 +192,14 @@ void MainView::dropCacher()
     m_cacher->cancelThreads();
     if (m_worker)
         m_worker->setDataCacher(nullptr);
-    // The workers finish their file in flight on their own; the object goes once they have.
+    // The workers finish their file in flight on their own; the object goes once they have, or
+    // with this view at the latest (it joins them then), so it never outlives the settings.
     DataCacher* old = m_cacher.release();
     if (old->numberOfLiveThreads() == 0) {
         delete old;
         return;
     }
+    old->setParent(this);
     connect(old, &DataCacher::workersDidEnd, old, &QObject::deleteLater);
     if (old->numberOfLiveThreads() == 0)
         old->deleteLater();

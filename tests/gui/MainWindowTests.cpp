@@ -269,6 +269,29 @@ TEST_F(TheMainWindow, analysesTheSelectedFileNextAndShowsItsBusyIndicatorAfterAW
     EXPECT_FALSE(text(window, "labelGeneralFormat").isEmpty());
 }
 
+TEST_F(TheMainWindow, dropsTheResultsOfARunItReplaced)
+{
+    const QString old = writeFile("old/slow.txt", "s");
+    writeFile("old/other.txt", "o");
+    const QString fresh = writeFile("new/fresh.txt", "f");
+    m_scripted.hold("slow.txt");
+    MainWindowController* window = app().doWorkInNewWindow({QUrl::fromLocalFile(QFileInfo(old).absolutePath())});
+    ASSERT_TRUE(processEventsUntil([&] { return m_scripted.started().contains("slow.txt"); }));
+    const FilelistItemPtr slow = window->myView()->filelist().at(1);
+    ASSERT_EQ(slow->prefixedPath(), "slow.txt");
+
+    window->myView()->processFiles({QUrl::fromLocalFile(fresh)});
+    m_scripted.release("slow.txt");
+    ASSERT_TRUE(waitForRun(window));
+    settle(200);
+    EXPECT_EQ(arrangedNames(window), QStringList{"fresh.txt"});
+    EXPECT_EQ(window->worker().countToProcess(), 1);
+    EXPECT_EQ(window->worker().countProcessed(), 1);
+    EXPECT_EQ(window->worker().currentFile()->prefixedPath(), "fresh.txt");
+    EXPECT_EQ(m_scripted.started(), (QStringList{"other.txt", "slow.txt", "fresh.txt"}));
+    EXPECT_EQ(slow->veltrixData(), nullptr);
+}
+
 TEST_F(TheMainWindow, switchesTabsWithTheSidebarRulesOfTheComparison)
 {
     MainWindowController* window = app().openEmptyWindow();
