@@ -145,6 +145,14 @@ TEST(TheComparisonTab, showsOneColumnPerComparedFileWithGroupRowsAcrossTheTable)
         }
     }
     EXPECT_TRUE(sawVideoFormat);
+
+    // A row that carries fewer values than there are files leaves the remaining cells empty.
+    shown.tab.setContent({group("Video"), parameter({"Width", "1920"}, false)}, {"/a.mov", "/b.mov", "/c.mov"});
+    ASSERT_EQ(shown.model().columnCount(), 4);
+    EXPECT_EQ(shown.model().index(1, 1).data().toString(), QStringLiteral("1920"));
+    EXPECT_EQ(shown.model().index(1, 2).data().toString(), QString());
+    EXPECT_EQ(shown.model().index(1, 3).data().toString(), QString());
+    EXPECT_EQ(shown.table().columnSpan(0, 0), 4);
 }
 
 TEST(TheComparisonTab, comparesTheListItemsThatHaveResultsUpToTheLimit)
