@@ -3,6 +3,7 @@
 #include "app/InstanceChannel.h"
 #include "app/MainView.h"
 #include "app/MainWindowController.h"
+#include "app/panes/StreamsTable.h"
 #include "core/Log.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
@@ -107,6 +108,10 @@ MainWindowController* AppController::_showNewWindowForFiles()
     const int openTab = m_settings->intValue(QStringLiteral("openTab"));
     window->setCurrentTab(openTab != 0 ? openTab - 1 : m_settings->intValue(QStringLiteral("lastTab")));
     window->myView()->setWrapLongLines();
+    // The summary's stream lines sit on the window's own background.
+    StreamsTable* streams = window->myView()->generalStreamsTable();
+    streams->setFrameShape(QFrame::NoFrame);
+    streams->viewport()->setAutoFillBackground(false);
     window->show();
     window->raise();
     window->activateWindow();
