@@ -25,7 +25,7 @@ ExtTreeItemList sampleTree()
     return {
         ExtTreeItem::groupTreeWithKey("Video", "Video",
                                       {ExtTreeItem::itemWithKey("Format", "Format", "AVC"),
-                                       ExtTreeItem::itemWithKey("Title", "Title <main>", "Tom & Jerry\nPart 2")},
+                                       ExtTreeItem::itemWithKey("Title", "Title <main>", "Tom & Jerry\nEpisode 2")},
                                       0),
         ExtTreeItem::groupTreeWithKey("Audio", "Audio", {ExtTreeItem::itemWithKey("Format", "Format", "AAC")}, 1),
     };
@@ -103,7 +103,7 @@ void triggerCopyInMenu(QWidget* menu)
 TEST(TheExtendedOutline, copiesTheChosenRowsAsPlainTextAndAsAnHtmlTable)
 {
     const QString titleHtml =
-        QStringLiteral("<tr><td>Title &lt;main&gt;</td><td>Tom &amp; Jerry<br />Part 2</td></tr>");
+        QStringLiteral("<tr><td>Title &lt;main&gt;</td><td>Tom &amp; Jerry<br />Episode 2</td></tr>");
     struct Case {
         const char* description;
         QList<std::pair<const char*, const char*>> selected; // group id, row name (null: the group)
@@ -115,12 +115,12 @@ TEST(TheExtendedOutline, copiesTheChosenRowsAsPlainTextAndAsAnHtmlTable)
         {"selection in tree order, group in bold",
          {{"Video", "Title <main>"}, {"Video", nullptr}},
          std::nullopt,
-         "Video\nTitle <main>: Tom & Jerry\nPart 2",
+         "Video\nTitle <main>: Tom & Jerry\nEpisode 2",
          "<tr><td><b>Video</b></td><td></td></tr>\n" + titleHtml},
         {"a context click outside the selection copies that row alone",
          {{"Video", "Format"}, {"Audio1", "Format"}},
          std::make_pair("Video", "Title <main>"),
-         "Title <main>: Tom & Jerry\nPart 2",
+         "Title <main>: Tom & Jerry\nEpisode 2",
          titleHtml},
         {"a context click inside the selection copies the selection",
          {{"Video", "Format"}, {"Audio1", "Format"}},
