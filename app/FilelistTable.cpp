@@ -329,7 +329,9 @@ void FilelistTable::startDrag(Qt::DropActions)
     drag->setMimeData(data);
     const QModelIndex first = arrangedModel()->index(*std::min_element(rows.begin(), rows.end()), 0);
     drag->setPixmap(first.data(Qt::DecorationRole).value<QIcon>().pixmap(32, 32));
-    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    // No move is offered: a file manager must never move the user's files away on a drop; inside
+    // Veltrix the drop itself decides from the modifiers whether rows move.
+    drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
 }
 
 int FilelistTable::dropRowAt(const QPoint& position, bool& onRow) const
@@ -353,7 +355,7 @@ void FilelistTable::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
         return;
     }
-    event->setDropAction(verdict.operation == DragOperation::Copy ? Qt::CopyAction : Qt::MoveAction);
+    event->setDropAction(Qt::CopyAction); // what happens is decided here, not by the drag's action
     event->accept();
 }
 
@@ -368,7 +370,7 @@ void FilelistTable::dragMoveEvent(QDragMoveEvent* event)
         return;
     }
     QTableView::dragMoveEvent(event);
-    event->setDropAction(verdict.operation == DragOperation::Copy ? Qt::CopyAction : Qt::MoveAction);
+    event->setDropAction(Qt::CopyAction); // what happens is decided here, not by the drag's action
     event->accept();
 }
 
