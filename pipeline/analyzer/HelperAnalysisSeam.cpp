@@ -1,0 +1,179 @@
+#include "pipeline/analyzer/HelperAnalysisSeam.h"
+
+#include "core/Log.h"
+#include "core/VeltrixDataCodec.h"
+#include "pipeline/Settings.h"
+
+#include <tagrelay/TagrelayStayOpenProcess.h>
+
+
+#include <algorithm>
+#include <atomic>
+
+#include <signal.h>
+
+using AnalysisProgress::Stage;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kPollSlice = 50ms;
+
+QString engineName(Stage stage)
+{
+    switch (stage) {
+    case Stage::ImageEngine:
+        return QStringLiteral("the image engine");
+    case Stage::MediaEngine:
+        return QStringLiteral("the media engine");
+    case Stage::TagTool:
+        return QStringLiteral("ExifTool");
+    case Stage::FileReading:
+        return QStringLiteral("reading the file");
+    case Stage::Idle:
+        break;
+    }
+    return QStringLiteral("the analyzer");
+}
+
+// The helper's heartbeat: often enough that a few beats fit in the time limit, at most once a second.
+std::chrono::milliseconds heartbeatFor(std::chrono::milliseconds limit)
+{
+    return std::clamp<std::chrono::milliseconds>(limit / 4, 10ms, 1000ms);
+}
+
+void warnOnceAboutFallback(const QString& why)
+{
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        VLOG("The analyzer helper cannot start (%s); analysing in the application's own process",
+             qUtf8Printable(why));
+}
+
+} // namespace
+
+HelperAnalysisSeam::HelperAnalysisSeam(HelperOptions options) : m_options(std::move(options)) {}
+
+HelperAnalysisSeam::~HelperAnalysisSeam()
+{
+    if (m_fallbackBridge)
+        m_fallbackBridge->stopProcess();
+}
+
+QString HelperAnalysisSeam::stoppedRespondingReason(Stage stage)
+{
+    if (stage == Stage::FileReading)
+        return QStringLiteral("reading the file stopped making progress");
+    return QStringLiteral("%1 stopped responding").arg(engineName(stage));
+}
+
+QString HelperAnalysisSeam::crashedReason(Stage stage, int signal, int exitStatus)
+{
+    if (stage != Stage::Idle && stage != Stage::FileReading)
+        return QStringLiteral("%1 crashed").arg(engineName(stage));
+    if (signal != 0)
+        return QStringLiteral("the analyzer crashed (signal %1)").arg(signal);
+    return QStringLiteral("the analyzer ended unexpectedly (exit status %1)").arg(exitStatus);
+}
+
+bool HelperAnalysisSeam::ensureProcess()
+{
+    if (m_process)
+        return true;
+    QString error = QStringLiteral("no helper program");
+    if (!m_options.program.isEmpty())
+        m_process = AnalyzerProcess::start(m_options.program, heartbeatFor(m_options.timeLimit), &error);
+    if (m_process)
+        return true;
+    warnOnceAboutFallback(error);
+    m_fallback = std::make_unique<DirectAnalysisSeam>();
+    return false;
+}
+
+std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& path, const QVariantMap& options,
+                                                               TagrelayStayOpenProcess* bridge)
+{
+    m_failureReason.clear();
+    if (m_fallback || !ensureProcess()) {
+        if (!bridge && options.value(QStringLiteral("videoUtility")).toString() == QLatin1String("exiftool")) {
+            if (!m_fallbackBridge)
+                m_fallbackBridge = TagrelayStayOpenProcess::init();
+            bridge = m_fallbackBridge.get();
+        }
+        auto data = m_fallback->analyse(path, options, bridge);
+        m_failureReason = m_fallback->failureReason();
+        return data;
+    }
+
+    using AnalyzerProtocol::Type;
+    Stage stage = Stage::Idle;
+    const auto test = m_options.testRequests.constFind(path);
+    const bool sent = test == m_options.testRequests.cend()
+                          ? m_process->send(Type::Analyse, AnalyzerProtocol::encodeAnalyse(path, options))
+                          : m_process->send(test->first, QByteArray(1, static_cast<char>(test->second)));
+    const auto giveUp = [&](const QString& reason) {
+        m_process.reset();
+        m_failureReason = reason;
+        return nullptr;
+    };
+    if (!sent) {
+        m_process->kill();
+        return giveUp(crashedReason(stage, m_process->terminatingSignal(), m_process->exitStatus()));
+    }
+
+    auto lastHeard = std::chrono::steady_clock::now();
+    for (;;) {
+        if (m_cancel && m_cancel->load())
+            return giveUp(QStringLiteral("cancelled"));
+        AnalyzerProtocol::Message message;
+        bool bytesArrived = false;
+        switch (m_process->receive(kPollSlice, message, bytesArrived)) {
+        case AnalyzerProcess::Received::Ended:
+            return giveUp(crashedReason(stage, m_process->terminatingSignal(), m_process->exitStatus()));
+        case AnalyzerProcess::Received::Nothing:
+            if (bytesArrived)
+                lastHeard = std::chrono::steady_clock::now();
+            else if (std::chrono::steady_clock::now() - lastHeard > m_options.timeLimit)
+                return giveUp(stoppedRespondingReason(stage));
+            continue;
+        case AnalyzerProcess::Received::Message:
+            lastHeard = std::chrono::steady_clock::now();
+            break;
+        }
+        switch (message.type) {
+        case Type::Progress:
+            if (message.payload.size() == 1 && static_cast<quint8>(message.payload[0]) <= 4)
+                stage = static_cast<Stage>(message.payload[0]);
+            continue;
+        case Type::Result: {
+            QString error;
+            std::shared_ptr<const VeltrixData> data = VeltrixDataCodec::decode(message.payload, &error);
+            if (!data)
+                return giveUp(QStringLiteral("the analyzer sent a broken result (%1)").arg(error));
+            return data;
+        }
+        case Type::Failed:
+            m_failureReason = QString::fromUtf8(message.payload);
+            return nullptr;
+        default:
+            return giveUp(QStringLiteral("the analyzer sent an unexpected answer"));
+        }
+    }
+}
+
+AnalysisSeamFactory helperAnalysisSeamFactory(HelperOptions options)
+{
+    return [options = std::move(options)] { return std::make_unique<HelperAnalysisSeam>(options); };
+}
+
+AnalysisSeamFactory analysisSeamFactoryForSettings(const Settings& settings)
+{
+    if (settings.boolValue(QStringLiteral("analyzeInProcess")))
+        return directAnalysisSeamFactory();
+    HelperOptions options;
+    if (options.program.isEmpty()) {
+        warnOnceAboutFallback(QStringLiteral("veltrix-analyzer not found"));
+        return directAnalysisSeamFactory();
+    }
+    return helperAnalysisSeamFactory(std::move(options));
+}
