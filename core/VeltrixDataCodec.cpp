@@ -479,8 +479,13 @@ public:
         ExtTreeItemList v;
         const qsizetype n = count();
         v.reserve(n);
-        for (qsizetype i = 0; i < n && ok(); ++i)
-            v.append(node(depth));
+        for (qsizetype i = 0; i < n && ok(); ++i) {
+            ExtTreeItemPtr item = node(depth);
+            // Readers of a tree never expect a hole in it.
+            if (!item)
+                fail(QStringLiteral("missing node"));
+            v.append(std::move(item));
+        }
         return v;
     }
     QImage image()

@@ -171,6 +171,9 @@ AnalysisSeamFactory analysisSeamFactoryForSettings(const Settings& settings)
     if (settings.boolValue(QStringLiteral("analyzeInProcess")))
         return directAnalysisSeamFactory();
     HelperOptions options;
+    const double limit = settings.value(QStringLiteral("analyzerTimeLimit")).toDouble();
+    if (limit > 0)
+        options.timeLimit = std::chrono::milliseconds(static_cast<qint64>(limit * 1000));
     if (options.program.isEmpty()) {
         warnOnceAboutFallback(QStringLiteral("veltrix-analyzer not found"));
         return directAnalysisSeamFactory();
