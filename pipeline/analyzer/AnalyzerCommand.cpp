@@ -200,7 +200,7 @@ void AnalyzerCommand::run(const std::shared_ptr<State>& state)
             case AnalyzerProcess::Received::Nothing:
                 if (bytesArrived) {
                     lastHeard = std::chrono::steady_clock::now();
-                } else if (std::chrono::steady_clock::now() - lastHeard > state->options.timeLimit) {
+                } else if (std::chrono::steady_clock::now() - lastHeard > process->silenceLimit(state->options.timeLimit)) {
                     result.failureReason = HelperAnalysisSeam::stoppedRespondingReason(stage);
                     waiting = false;
                 }

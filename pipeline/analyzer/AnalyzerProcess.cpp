@@ -181,6 +181,7 @@ AnalyzerProcess::Received AnalyzerProcess::receive(std::chrono::milliseconds tim
             return Received::Ended;
         }
         bytesArrived = true;
+        m_hasSpoken = true;
         m_buffer.append(chunk, n);
         if (!AnalyzerProtocol::takeFrame(m_buffer, taken)) {
             kill();

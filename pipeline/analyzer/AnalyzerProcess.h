@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -28,6 +29,9 @@ enum class Type : quint8 {
     Failed = 'F',      // UTF-8 reason, empty when the engine simply could not read the file
     CommandDone = 'D', // the command's answer (AnalyzerCommand)
 };
+
+// How long a helper may take to say it is ready, whatever the time limit of the analyses.
+constexpr std::chrono::milliseconds kStartUpLimit{30000};
 
 // Frames larger than this are not ours: an analysis with its cover stays far below.
 constexpr quint32 kLargestFrame = 512u * 1024u * 1024u;
@@ -71,6 +75,13 @@ public:
     AnalyzerProcess& operator=(const AnalyzerProcess&) = delete;
 
     pid_t processId() const { return m_pid; }
+    // Whether the child has sent anything yet: it sends a first progress message once it is ready.
+    bool hasSpoken() const { return m_hasSpoken; }
+    // The silence allowed now: the start-up limit until the child has spoken, then the given limit.
+    std::chrono::milliseconds silenceLimit(std::chrono::milliseconds limit) const
+    {
+        return m_hasSpoken ? limit : std::max(limit, AnalyzerProtocol::kStartUpLimit);
+    }
 
     bool send(AnalyzerProtocol::Type type, const QByteArray& payload);
 
@@ -93,6 +104,7 @@ private:
     pid_t m_pid = -1; // -1 once reaped
     int m_socket = -1;
     QByteArray m_buffer;
+    bool m_hasSpoken = false;
     int m_signal = 0;
     int m_exitStatus = 0;
 };

@@ -133,7 +133,7 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
         case AnalyzerProcess::Received::Nothing:
             if (bytesArrived)
                 lastHeard = std::chrono::steady_clock::now();
-            else if (std::chrono::steady_clock::now() - lastHeard > m_options.timeLimit)
+            else if (std::chrono::steady_clock::now() - lastHeard > m_process->silenceLimit(m_options.timeLimit))
                 return giveUp(stoppedRespondingReason(stage));
             continue;
         case AnalyzerProcess::Received::Message:

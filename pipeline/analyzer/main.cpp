@@ -172,6 +172,9 @@ int main(int argc, char* argv[])
     oMediaInfo::setupLibrary();
     AnalysisProgress::setStageListener(&reportStage);
     std::thread(heartbeat, std::chrono::milliseconds(heartbeatMs)).detach();
+    // Ready: from here on the worker's time limit applies; start-up itself may be slow on a busy machine.
+    if (!writeFrame(Type::Progress, QByteArray(1, static_cast<char>(AnalysisProgress::Stage::Idle))))
+        return 1;
 
     std::unique_ptr<TagrelayStayOpenProcess> bridge;
     while (const std::optional<AnalyzerProtocol::Message> message = readMessage()) {
