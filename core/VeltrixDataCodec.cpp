@@ -21,14 +21,31 @@ constexpr int kDeepestTree = 64;
 constexpr int kLargestImageSide = 1 << 14;
 
 // The summary's texts in one fixed order, shared by both directions.
-template <typename G>
-auto generalTexts(G& g)
+template <typename G> auto generalTexts(G& g)
 {
-    return std::array{&g.filesize, &g.filesizeinbytes, &g.localizedCreationDate, &g.localizedModificationDate,
-                      &g.creationDate, &g.modificationDate, &g.fileKind, &g.fileUTI, &g.finderComment,
-                      &g.fileLabelName, &g.fileFrom, &g.fileAuthors, &g.fileFromDate, &g.fileTagNames, &g.md5,
-                      &g.sha1, &g.format, &g.formatProfile, &g.duration, &g.bitrate, &g.imageSize,
-                      &g.imageSizeMP, &g.thumbCount};
+    return std::array{&g.filesize,
+                      &g.filesizeinbytes,
+                      &g.localizedCreationDate,
+                      &g.localizedModificationDate,
+                      &g.creationDate,
+                      &g.modificationDate,
+                      &g.fileKind,
+                      &g.fileUTI,
+                      &g.finderComment,
+                      &g.fileLabelName,
+                      &g.fileFrom,
+                      &g.fileAuthors,
+                      &g.fileFromDate,
+                      &g.fileTagNames,
+                      &g.md5,
+                      &g.sha1,
+                      &g.format,
+                      &g.formatProfile,
+                      &g.duration,
+                      &g.bitrate,
+                      &g.imageSize,
+                      &g.imageSizeMP,
+                      &g.thumbCount};
 }
 
 } // namespace
@@ -391,8 +408,7 @@ public:
         return v;
     }
     // Answers whether a new object follows; otherwise found is the object seen before (or null).
-    template <typename T>
-    bool reference(const std::vector<T>& seen, T& found)
+    template <typename T> bool reference(const std::vector<T>& seen, T& found)
     {
         const quint64 ref = number();
         if (ref == 1)
@@ -603,8 +619,8 @@ QByteArray VeltrixDataCodec::encode(const VeltrixData& data)
     w.byte(kVersion);
     w.text(data.m_filename);
     w.signedNumber(data.m_duration);
-    w.number(static_cast<quint64>(data.m_useSIUnits | data.m_isImage << 1 | data.m_isVideo << 2 |
-                                  data.m_isAudio << 3 | data.m_isUnknown << 4 | data.m_useSlowThumbProcessing << 5 |
+    w.number(static_cast<quint64>(data.m_useSIUnits | data.m_isImage << 1 | data.m_isVideo << 2 | data.m_isAudio << 3 |
+                                  data.m_isUnknown << 4 | data.m_useSlowThumbProcessing << 5 |
                                   data.m_otherTracksInGeneral << 6 | data.m_computeFileHashes << 7 |
                                   data.m_skipExtAttributes << 8 | data.m_useExiftoolForVideo << 9));
     w.boolean(data.m_dict.has_value());

@@ -67,7 +67,7 @@ struct AnalyzerCommand::State {
     mutable std::mutex lock;
     bool inProcess = false; // guarded by lock: the engine runs on the command's thread
     std::condition_variable finished;
-    bool done = false; // guarded by lock
+    bool done = false;            // guarded by lock
     AnalyzerCommandResult result; // guarded by lock
 };
 
@@ -90,8 +90,8 @@ AnalyzerCommandResult AnalyzerCommand::runHere(const AnalyzerCommandRequest& req
         break;
     case Kind::ExtractAttachments:
         AnalysisProgress::setStage(Stage::TagTool);
-        result.ok = ExifToolUtilities::saveEmbeddedFilesFromFile(QFileInfo(request.path).absoluteFilePath(),
-                                                                 request.argument);
+        result.ok =
+            ExifToolUtilities::saveEmbeddedFilesFromFile(QFileInfo(request.path).absoluteFilePath(), request.argument);
         break;
     case Kind::Dump: {
         const auto dump = dumps().constFind(request.argument);
@@ -170,9 +170,8 @@ void AnalyzerCommand::run(const std::shared_ptr<State>& state)
     const QString program = state->options.inProcess ? QString() : AnalyzerProcess::helperProgram();
     std::unique_ptr<AnalyzerProcess> process;
     if (!program.isEmpty())
-        process = AnalyzerProcess::start(program, std::clamp<std::chrono::milliseconds>(state->options.timeLimit / 4,
-                                                                                       10ms, 1000ms),
-                                         nullptr);
+        process = AnalyzerProcess::start(
+            program, std::clamp<std::chrono::milliseconds>(state->options.timeLimit / 4, 10ms, 1000ms), nullptr);
     if (!process) {
         {
             std::lock_guard lock(state->lock);
@@ -200,7 +199,8 @@ void AnalyzerCommand::run(const std::shared_ptr<State>& state)
             case AnalyzerProcess::Received::Nothing:
                 if (bytesArrived) {
                     lastHeard = std::chrono::steady_clock::now();
-                } else if (std::chrono::steady_clock::now() - lastHeard > process->silenceLimit(state->options.timeLimit)) {
+                } else if (std::chrono::steady_clock::now() - lastHeard >
+                           process->silenceLimit(state->options.timeLimit)) {
                     result.failureReason = HelperAnalysisSeam::stoppedRespondingReason(stage);
                     waiting = false;
                 }

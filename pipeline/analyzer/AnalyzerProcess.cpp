@@ -77,8 +77,8 @@ QString AnalyzerProcess::helperProgram()
     const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     if (self.isEmpty())
         return {};
-    const QString candidate = QFileInfo(self).dir().absoluteFilePath(
-        QStringLiteral("../libexec/veltrix/veltrix-analyzer"));
+    const QString candidate =
+        QFileInfo(self).dir().absoluteFilePath(QStringLiteral("../libexec/veltrix/veltrix-analyzer"));
     const QFileInfo info(candidate);
     return info.isFile() && info.isExecutable() ? info.canonicalFilePath() : QString();
 }
@@ -114,9 +114,9 @@ std::unique_ptr<AnalyzerProcess> AnalyzerProcess::start(const QString& program, 
     const QByteArray path = QFile::encodeName(program);
     const QByteArray parent = QByteArray::number(static_cast<qint64>(::getpid()));
     const QByteArray beat = QByteArray::number(static_cast<qint64>(heartbeat.count()));
-    std::vector<char*> argv = {const_cast<char*>(path.constData()), const_cast<char*>("--parent"),
+    std::vector<char*> argv = {const_cast<char*>(path.constData()),   const_cast<char*>("--parent"),
                                const_cast<char*>(parent.constData()), const_cast<char*>("--heartbeat-ms"),
-                               const_cast<char*>(beat.constData()), nullptr};
+                               const_cast<char*>(beat.constData()),   nullptr};
     pid_t pid = -1;
     const int result = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -143,8 +143,8 @@ bool AnalyzerProcess::send(AnalyzerProtocol::Type type, const QByteArray& payloa
     const QByteArray bytes = AnalyzerProtocol::frame(type, payload);
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(m_socket, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent),
-                                 MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(m_socket, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

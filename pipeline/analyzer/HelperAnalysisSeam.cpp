@@ -6,7 +6,6 @@
 
 #include <tagrelay/TagrelayStayOpenProcess.h>
 
-
 #include <algorithm>
 #include <atomic>
 
@@ -46,8 +45,7 @@ void warnOnceAboutFallback(const QString& why)
 {
     static std::atomic<bool> warned{false};
     if (!warned.exchange(true))
-        VLOG("The analyzer helper cannot start (%s); analysing in the application's own process",
-             qUtf8Printable(why));
+        VLOG("The analyzer helper cannot start (%s); analysing in the application's own process", qUtf8Printable(why));
 }
 
 } // namespace

@@ -73,12 +73,29 @@ void expectSameNodes(const ExtTreeItemList& a, const ExtTreeItemList& b)
 void expectSameGeneral(const GeneralInfo& a, const GeneralInfo& b)
 {
     const auto texts = [](const GeneralInfo& g) {
-        return QList<std::optional<QString>>{
-            g.filesize,     g.filesizeinbytes, g.localizedCreationDate, g.localizedModificationDate,
-            g.creationDate, g.modificationDate, g.fileKind,  g.fileUTI,  g.finderComment, g.fileLabelName,
-            g.fileFrom,     g.fileAuthors,      g.fileFromDate, g.fileTagNames, g.md5,     g.sha1,
-            g.format,       g.formatProfile,    g.duration,  g.bitrate,  g.imageSize,     g.imageSizeMP,
-            g.thumbCount};
+        return QList<std::optional<QString>>{g.filesize,
+                                             g.filesizeinbytes,
+                                             g.localizedCreationDate,
+                                             g.localizedModificationDate,
+                                             g.creationDate,
+                                             g.modificationDate,
+                                             g.fileKind,
+                                             g.fileUTI,
+                                             g.finderComment,
+                                             g.fileLabelName,
+                                             g.fileFrom,
+                                             g.fileAuthors,
+                                             g.fileFromDate,
+                                             g.fileTagNames,
+                                             g.md5,
+                                             g.sha1,
+                                             g.format,
+                                             g.formatProfile,
+                                             g.duration,
+                                             g.bitrate,
+                                             g.imageSize,
+                                             g.imageSizeMP,
+                                             g.thumbCount};
     };
     EXPECT_EQ(texts(a), texts(b));
     ASSERT_EQ(a.coverData.index(), b.coverData.index());
@@ -173,7 +190,9 @@ public:
         setMapLocation(MapLocation{-33.8688, 151.2093});
 
         StyledText styled;
-        styled.append(QStringLiteral("Title"), true).append(QStringLiteral(" plain ")).append(QStringLiteral("T2"), true);
+        styled.append(QStringLiteral("Title"), true)
+            .append(QStringLiteral(" plain "))
+            .append(QStringLiteral("T2"), true);
         auto source = std::make_shared<const SourceItem>(
             SourceItem{QStringLiteral("Key"), QStringLiteral("Label"), styled, true, false, true, false});
         FlatItemPtr flat = FlatItem::itemWithKeyStringValueLabelIsPrivateInfoSkipInExtendedSkipInExportSkipInComparison(
@@ -199,11 +218,29 @@ public:
         ResultRecord record;
         GeneralInfo& g = record.general;
         int n = 0;
-        for (std::optional<QString>* t :
-             {&g.filesize, &g.filesizeinbytes, &g.localizedCreationDate, &g.localizedModificationDate, &g.creationDate,
-              &g.modificationDate, &g.fileKind, &g.fileUTI, &g.finderComment, &g.fileLabelName, &g.fileFrom,
-              &g.fileAuthors, &g.fileFromDate, &g.fileTagNames, &g.md5, &g.sha1, &g.format, &g.formatProfile,
-              &g.duration, &g.bitrate, &g.imageSize, &g.imageSizeMP, &g.thumbCount})
+        for (std::optional<QString>* t : {&g.filesize,
+                                          &g.filesizeinbytes,
+                                          &g.localizedCreationDate,
+                                          &g.localizedModificationDate,
+                                          &g.creationDate,
+                                          &g.modificationDate,
+                                          &g.fileKind,
+                                          &g.fileUTI,
+                                          &g.finderComment,
+                                          &g.fileLabelName,
+                                          &g.fileFrom,
+                                          &g.fileAuthors,
+                                          &g.fileFromDate,
+                                          &g.fileTagNames,
+                                          &g.md5,
+                                          &g.sha1,
+                                          &g.format,
+                                          &g.formatProfile,
+                                          &g.duration,
+                                          &g.bitrate,
+                                          &g.imageSize,
+                                          &g.imageSizeMP,
+                                          &g.thumbCount})
             *t = n++ % 5 == 0 ? QString() : QStringLiteral("text %1").arg(n);
         QImage cover(5, 3, QImage::Format_ARGB32);
         cover.fill(qRgba(10, 20, 30, 40));
@@ -219,9 +256,8 @@ public:
         g.latitude = 1.5;
         g.longitude = -0.25;
         record.extended = {group, copy, bare};
-        record.data[QStringLiteral("General")] = {StreamDict{{QStringLiteral("Key"), DataEntry{QStringLiteral("Label"),
-                                                                                              styled, true, true}}},
-                                                  StreamDict{}};
+        record.data[QStringLiteral("General")] = {
+            StreamDict{{QStringLiteral("Key"), DataEntry{QStringLiteral("Label"), styled, true, true}}}, StreamDict{}};
         record.exportOptions[QStringLiteral("General")] = {{QStringLiteral("Key")}, {}};
         setDict(record);
 
@@ -267,7 +303,7 @@ TEST(TheCompactForm, keepsEveryFieldOfRealAnalyses)
                         {QStringLiteral("useSlowThumbProcessing"), true},
                         {QStringLiteral("displayOtherTracksInGeneral"), true}};
     for (const char* name : {"/media/video.mp4", "/media/multi.mkv", "/media/cover.mp3", "/media/mono.wav",
-                                "/image/camera.jpg", "/image/photo.heic", "/image/plain.png", "/media/notes.txt"}) {
+                             "/image/camera.jpg", "/image/photo.heic", "/image/plain.png", "/media/notes.txt"}) {
         SCOPED_TRACE(name);
         const std::shared_ptr<VeltrixData> data =
             VeltrixData::dataAboutFileWithOptionsAndExifTool(fixtures + QLatin1String(name), options, nullptr);

@@ -67,8 +67,8 @@ protected:
 TEST_F(TheAnalyzerHelper, givesTheSameResultsAsTheWorkersOwnThread)
 {
     const QStringList paths = {
-        kFixtures + "/media/video.mp4", kFixtures + "/media/multi.mkv",  kFixtures + "/media/cover.mp3",
-        kFixtures + "/image/camera.jpg", kFixtures + "/image/photo.heic", kFixtures + "/media/notes.txt",
+        kFixtures + "/media/video.mp4",        kFixtures + "/media/multi.mkv",  kFixtures + "/media/cover.mp3",
+        kFixtures + "/image/camera.jpg",       kFixtures + "/image/photo.heic", kFixtures + "/media/notes.txt",
         kFixtures + "/media/no-such-file.mov",
     };
     for (const char* engine : {"mediainfo", "exiftool"}) {
@@ -198,20 +198,23 @@ TEST_F(TheAnalyzerHelper, runsEngineCommandsOffTheCallersThreadAndCanAbandonThem
         bool ok;
         const char* needle;
     } cases[] = {
-        {{AnalyzerCommandRequest::Kind::Dump, kFixtures + "/media/mono.wav", QStringLiteral("mediainfo")}, true,
+        {{AnalyzerCommandRequest::Kind::Dump, kFixtures + "/media/mono.wav", QStringLiteral("mediainfo")},
+         true,
          "Sampling rate"},
-        {{AnalyzerCommandRequest::Kind::Dump, kFixtures + "/image/camera.jpg", QStringLiteral("exiv2")}, true,
+        {{AnalyzerCommandRequest::Kind::Dump, kFixtures + "/image/camera.jpg", QStringLiteral("exiv2")},
+         true,
          "Exif.Image.Make"},
         {{AnalyzerCommandRequest::Kind::Dump, kFixtures + "/media/no-such-file.wav", QStringLiteral("mediainfo")},
-         false, ""},
+         false,
+         ""},
         {{AnalyzerCommandRequest::Kind::ExtractPreviews, kFixtures + "/image/camera.jpg", dir.path()}, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.request.path));
         QObject context;
         std::optional<AnalyzerCommandResult> answer;
-        const auto command = AnalyzerCommand::start(c.request, &context,
-                                                    [&](const AnalyzerCommandResult& r) { answer = r; });
+        const auto command =
+            AnalyzerCommand::start(c.request, &context, [&](const AnalyzerCommandResult& r) { answer = r; });
         ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }, 30000));
         EXPECT_EQ(answer->ok, c.ok);
         EXPECT_TRUE(answer->text.contains(QString::fromUtf8(c.needle)));
@@ -224,9 +227,9 @@ TEST_F(TheAnalyzerHelper, runsEngineCommandsOffTheCallersThreadAndCanAbandonThem
     // Abandoned while its helper is still busy: the completion never runs, and nothing is left.
     QObject context;
     bool completed = false;
-    auto command = AnalyzerCommand::start({AnalyzerCommandRequest::Kind::Dump, kFixtures + "/media/multi.mkv",
-                                           QStringLiteral("mediainfo-trace")},
-                                          &context, [&](const AnalyzerCommandResult&) { completed = true; });
+    auto command = AnalyzerCommand::start(
+        {AnalyzerCommandRequest::Kind::Dump, kFixtures + "/media/multi.mkv", QStringLiteral("mediainfo-trace")},
+        &context, [&](const AnalyzerCommandResult&) { completed = true; });
     command->abandon();
     command.reset();
     drainEvents();

@@ -31,8 +31,7 @@ inline QStringList liveHelperProcesses()
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly) ||
-            !environ.open(QIODevice::ReadOnly))
+        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
             continue;
         const QByteArray command = cmdline.readAll();
         const QList<QByteArray> fields = stat.readAll().split(' ');
