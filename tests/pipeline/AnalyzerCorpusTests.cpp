@@ -39,7 +39,7 @@ TEST_F(TheHostileCorpus, dropsInARunThatCompletesWithEveryOtherFileAnalysed)
 {
     Settings settings(Settings::Source::DefaultsOnly);
     settings.setValue(QStringLiteral("analyzerTimeLimit"), 2.0);
-    const QList<FilelistItemPtr> items = FilelistFiller::fillerWithSourceArray({kHostile, kGood}).filelist();
+    const QList<FilelistItemPtr> items = FilelistFiller::fillerWithSourceArray(QStringList{kHostile, kGood}).filelist();
     ASSERT_GE(items.size(), 3);
     DataCacher cacher(settings);
     qsizetype notices = 0;
