@@ -17,7 +17,9 @@
 #include <tagrelay/TagrelayStayOpenProcess.h>
 
 #include <QCoreApplication>
+#include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -37,6 +39,7 @@ namespace {
 
 int g_channel = -1;
 std::mutex g_writeLock;
+std::atomic<int> g_exiftoolPid{0}; // the stay-open ExifTool child, once there is one
 
 bool writeFrame(Type type, const QByteArray& payload)
 {
@@ -87,14 +90,52 @@ void reportStage(AnalysisProgress::Stage stage)
     writeFrame(Type::Progress, QByteArray(1, static_cast<char>(stage)));
 }
 
-// Beats only while the analysis moves on, so that a stuck engine falls silent.
+// Processor time used by a process so far, in clock ticks; 0 when it cannot be read.
+unsigned long long processorTime(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The command name may hold spaces and parentheses: the fields start after the last ")".
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toULongLong() + fields[12].toULongLong() : 0;
+}
+
+// Bytes the analysing thread (the main one) has read so far; 0 when it cannot be told. Only that
+// thread counts: the heartbeat's own reading of this figure must not look like progress.
+unsigned long long bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/task/%1/io").arg(::getpid()));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = io.readAll();
+    const qsizetype at = text.indexOf("rchar: ");
+    return at < 0 ? 0 : text.mid(at + 7, text.indexOf('\n', at) - at - 7).toULongLong();
+}
+
+// Beats only while the analysis moves on, so that a stuck engine falls silent. Besides the marks of
+// the analysis, reading counts: an engine that scans a long file without telling its progress
+// (the media library looking for a known format in gigabytes of unknown data) still reads it, while
+// an engine caught in a loop reads nothing. ExifTool answers a request only at its end, so while it
+// works, the processor time it spends is its progress.
 [[noreturn]] void heartbeat(std::chrono::milliseconds interval)
 {
     AnalysisProgress::Snapshot last = AnalysisProgress::snapshot();
+    unsigned long long lastExifToolTime = 0;
+    unsigned long long lastBytesRead = bytesRead();
     for (;;) {
         std::this_thread::sleep_for(interval);
         const AnalysisProgress::Snapshot now = AnalysisProgress::snapshot();
-        if (now.ticks != last.ticks)
+        const unsigned long long read = bytesRead();
+        bool moved = now.ticks != last.ticks || read > lastBytesRead;
+        lastBytesRead = read;
+        if (now.stage == AnalysisProgress::Stage::TagTool) {
+            const unsigned long long exifToolTime = processorTime(g_exiftoolPid.load());
+            moved = moved || exifToolTime > lastExifToolTime;
+            lastExifToolTime = exifToolTime;
+        }
+        if (moved)
             reportStage(now.stage);
         last = now;
     }
@@ -107,8 +148,10 @@ QByteArray analyse(const QByteArray& payload, std::unique_ptr<TagrelayStayOpenPr
     answer = Type::Failed;
     if (!AnalyzerProtocol::decodeAnalyse(payload, path, options))
         return QByteArrayLiteral("the analyzer received a broken request");
-    if (!bridge && options.value(QStringLiteral("videoUtility")).toString() == QLatin1String("exiftool"))
+    if (!bridge && options.value(QStringLiteral("videoUtility")).toString() == QLatin1String("exiftool")) {
         bridge = TagrelayStayOpenProcess::init();
+        g_exiftoolPid.store(bridge ? bridge->processId() : 0);
+    }
     try {
         const std::shared_ptr<VeltrixData> data =
             VeltrixData::dataAboutFileWithOptionsAndExifTool(path, options, bridge.get());

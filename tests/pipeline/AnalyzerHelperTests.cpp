@@ -235,3 +235,29 @@ TEST_F(TheAnalyzerHelper, runsEngineCommandsOffTheCallersThreadAndCanAbandonThem
     drainEvents();
     EXPECT_FALSE(completed);
 }
+
+TEST_F(TheAnalyzerHelper, neverCutsShortALongDigestThatKeepsReporting)
+{
+    // Digests of 1 GiB take seconds; the limit is a fraction of that, so only the digest's own
+    // progress reports keep the helper alive.
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.bin"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(1) << 30));
+    }
+    HelperOptions options;
+    options.timeLimit = 600ms;
+    Settings settings(Settings::Source::DefaultsOnly);
+    settings.setValue(QStringLiteral("computeFileHashes"), true);
+    const QList<FilelistItemPtr> items = itemsFor({big});
+    DataCacher cacher(settings, helperAnalysisSeamFactory(options));
+    runToTheEnd(cacher, items);
+    ASSERT_TRUE(items[0]->isDone());
+    EXPECT_FALSE(items[0]->isFailed()) << items[0]->failureReason().toStdString();
+    ASSERT_NE(items[0]->veltrixData(), nullptr);
+    const GeneralInfo* general = items[0]->veltrixData()->generalInfo();
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(general->md5, QStringLiteral("cd573cfaace07e7949bc0c46028904ff")); // MD5 of 1 GiB of zeros
+}
