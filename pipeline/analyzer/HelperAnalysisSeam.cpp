@@ -106,9 +106,19 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
     using AnalyzerProtocol::Type;
     Stage stage = Stage::Idle;
     const auto test = m_options.testRequests.constFind(path);
-    const bool sent = test == m_options.testRequests.cend()
-                          ? m_process->send(Type::Analyse, AnalyzerProtocol::encodeAnalyse(path, options))
-                          : m_process->send(test->first, QByteArray(1, static_cast<char>(test->second)));
+    const auto send = [&] {
+        return test == m_options.testRequests.cend()
+                   ? m_process->send(Type::Analyse, AnalyzerProtocol::encodeAnalyse(path, options))
+                   : m_process->send(test->first, QByteArray(1, static_cast<char>(test->second)));
+    };
+    bool sent = send();
+    if (!sent) {
+        // The helper ended while idle, so this file has nothing to do with it: one fresh helper.
+        m_process.reset();
+        sent = ensureProcess() && send();
+        if (!m_process)
+            return analyse(path, options, bridge);
+    }
     const auto giveUp = [&](const QString& reason) {
         m_process.reset();
         m_failureReason = reason;

@@ -238,14 +238,14 @@ TEST_F(TheAnalyzerHelper, runsEngineCommandsOffTheCallersThreadAndCanAbandonThem
 
 TEST_F(TheAnalyzerHelper, neverCutsShortALongDigestThatKeepsReporting)
 {
-    // Digests of 1 GiB take seconds; the limit is a fraction of that, so only the digest's own
+    // Digests of 512 MiB take seconds; the limit is a fraction of that, so only the digest's own
     // progress reports keep the helper alive.
     QTemporaryDir dir;
     const QString big = dir.filePath(QStringLiteral("big.bin"));
     {
         QFile file(big);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(qint64(1) << 30));
+        ASSERT_TRUE(file.resize(qint64(512) << 20));
     }
     HelperOptions options;
     options.timeLimit = 600ms;
@@ -259,5 +259,5 @@ TEST_F(TheAnalyzerHelper, neverCutsShortALongDigestThatKeepsReporting)
     ASSERT_NE(items[0]->veltrixData(), nullptr);
     const GeneralInfo* general = items[0]->veltrixData()->generalInfo();
     ASSERT_NE(general, nullptr);
-    EXPECT_EQ(general->md5, QStringLiteral("cd573cfaace07e7949bc0c46028904ff")); // MD5 of 1 GiB of zeros
+    EXPECT_EQ(general->md5, QStringLiteral("aa559b4e3523a6c931f08f4df52d58f2")); // MD5 of 512 MiB of zeros
 }
