@@ -12,6 +12,7 @@
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/FilelistItemFilter.h"
 #include "pipeline/analyzer/AnalyzerCommand.h"
+#include "pipeline/analyzer/HelperAnalysisSeam.h"
 #include "pipeline/Settings.h"
 
 #include <QCommandLineParser>
@@ -287,6 +288,21 @@ int main(int argc, char* argv[])
     if (!mtMode)
         return usageError(QStringLiteral("unknown thread count '%1' (1, 2, 4, 8 or auto)").arg(parser.value(threads)));
 
+    // The registered defaults, so that the output does not depend on anybody's stored settings;
+    // but no picture is decoded for a summary thumbnail, which nothing printed here shows.
+    Settings settings(Settings::Source::DefaultsOnly);
+    settings.setValue(QStringLiteral("useSIUnits"), !parser.isSet(base2));
+    settings.setValue(QStringLiteral("useSlowThumbProcessing"), false);
+    settings.setValue(QStringLiteral("computeFileHashes"), parser.isSet(hashes));
+    settings.setValue(QStringLiteral("useSystemMetadata"), !parser.isSet(noXattrs));
+    settings.setValue(QStringLiteral("videoUtility"), engineName);
+    settings.setValue(QStringLiteral("MTMode"), *mtMode);
+    settings.setValue(QStringLiteral("analyzeInProcess"), parser.isSet(inProcess));
+    settings.setValue(QStringLiteral("analyzerTimeLimit"), limitSeconds);
+    // The first helper loads its engine libraries while this process loads its own and lists the files.
+    if (!parser.isSet(dump))
+        HelperAnalysisSeam::warmUp(settings);
+
     oEXIV2::setupLibrary();
     oMediaInfo::setupLibrary();
 
@@ -320,18 +336,6 @@ int main(int argc, char* argv[])
             if (!oEXIV2::removeMetadata(*removal, item->filename()))
                 fail(*item, QStringLiteral("its metadata could not be removed; the file is unchanged"));
     }
-
-    // The registered defaults, so that the output does not depend on anybody's stored settings;
-    // but no picture is decoded for a summary thumbnail, which nothing printed here shows.
-    Settings settings(Settings::Source::DefaultsOnly);
-    settings.setValue(QStringLiteral("useSIUnits"), !parser.isSet(base2));
-    settings.setValue(QStringLiteral("useSlowThumbProcessing"), false);
-    settings.setValue(QStringLiteral("computeFileHashes"), parser.isSet(hashes));
-    settings.setValue(QStringLiteral("useSystemMetadata"), !parser.isSet(noXattrs));
-    settings.setValue(QStringLiteral("videoUtility"), engineName);
-    settings.setValue(QStringLiteral("MTMode"), *mtMode);
-    settings.setValue(QStringLiteral("analyzeInProcess"), parser.isSet(inProcess));
-    settings.setValue(QStringLiteral("analyzerTimeLimit"), limitSeconds);
 
     Progress progress(!parser.isSet(quiet), list.size());
     qsizetype analysed = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include <signal.h>
 
@@ -39,6 +40,29 @@ QString engineName(Stage stage)
 std::chrono::milliseconds heartbeatFor(std::chrono::milliseconds limit)
 {
     return std::clamp<std::chrono::milliseconds>(limit / 4, 10ms, 1000ms);
+}
+
+// The helper started ahead of the run, and what it was started with.
+struct SpareHelper {
+    std::mutex lock;
+    std::unique_ptr<AnalyzerProcess> process;
+    QString program;
+    std::chrono::milliseconds heartbeat{0};
+};
+
+SpareHelper& spareHelper()
+{
+    static SpareHelper spare;
+    return spare;
+}
+
+HelperOptions optionsFromSettings(const Settings& settings)
+{
+    HelperOptions options;
+    const double limit = settings.value(QStringLiteral("analyzerTimeLimit")).toDouble();
+    if (limit > 0)
+        options.timeLimit = std::chrono::milliseconds(static_cast<qint64>(limit * 1000));
+    return options;
 }
 
 void warnOnceAboutFallback(const QString& why)
@@ -74,8 +98,33 @@ QString HelperAnalysisSeam::crashedReason(Stage stage, int signal, int exitStatu
     return QStringLiteral("the analyzer ended unexpectedly (exit status %1)").arg(exitStatus);
 }
 
+void HelperAnalysisSeam::warmUp(const Settings& settings)
+{
+    if (settings.boolValue(QStringLiteral("analyzeInProcess")))
+        return;
+    const HelperOptions options = optionsFromSettings(settings);
+    if (options.program.isEmpty())
+        return;
+    SpareHelper& spare = spareHelper();
+    std::lock_guard lock(spare.lock);
+    if (spare.process)
+        return;
+    spare.program = options.program;
+    spare.heartbeat = heartbeatFor(options.timeLimit);
+    spare.process = AnalyzerProcess::start(spare.program, spare.heartbeat, nullptr);
+}
+
 bool HelperAnalysisSeam::ensureProcess()
 {
+    if (m_process)
+        return true;
+    {
+        SpareHelper& spare = spareHelper();
+        std::lock_guard lock(spare.lock);
+        if (spare.process && spare.program == m_options.program &&
+            spare.heartbeat == heartbeatFor(m_options.timeLimit))
+            m_process = std::move(spare.process);
+    }
     if (m_process)
         return true;
     QString error = QStringLiteral("no helper program");
@@ -178,10 +227,7 @@ AnalysisSeamFactory analysisSeamFactoryForSettings(const Settings& settings)
 {
     if (settings.boolValue(QStringLiteral("analyzeInProcess")))
         return directAnalysisSeamFactory();
-    HelperOptions options;
-    const double limit = settings.value(QStringLiteral("analyzerTimeLimit")).toDouble();
-    if (limit > 0)
-        options.timeLimit = std::chrono::milliseconds(static_cast<qint64>(limit * 1000));
+    HelperOptions options = optionsFromSettings(settings);
     if (options.program.isEmpty()) {
         warnOnceAboutFallback(QStringLiteral("veltrix-analyzer not found"));
         return directAnalysisSeamFactory();

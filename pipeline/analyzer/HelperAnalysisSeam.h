@@ -44,6 +44,12 @@ public:
     bool usesWorkerBridge() const override { return false; }
     void setCancelFlag(const std::atomic<bool>* flag) override { m_cancel = flag; }
 
+    // Starts one helper now, on the calling thread, for the first seam that needs one: its start-up
+    // (loading the engine libraries) then overlaps with the caller's own. Call it on a thread that
+    // lives as long as the program (the main thread), before the run; a helper nobody takes is
+    // killed at exit. Does nothing when the settings choose the in-process path.
+    static void warmUp(const Settings& settings);
+
     // The helper in use, if any (diagnostics and tests).
     pid_t helperProcessId() const { return m_process ? m_process->processId() : -1; }
 
