@@ -185,15 +185,14 @@ void AnalyzerCommand::run(const std::shared_ptr<State>& state)
     } else if (!process->send(AnalyzerProtocol::Type::Command, encodeRequest(state->request))) {
         result.failureReason = HelperAnalysisSeam::crashedReason(Stage::Idle, 0, 0);
     } else {
-        Stage stage = Stage::Idle;
         auto lastHeard = std::chrono::steady_clock::now();
         for (bool waiting = true; waiting && !state->abandoned.load();) {
             AnalyzerProtocol::Message message;
             bool bytesArrived = false;
             switch (process->receive(50ms, message, bytesArrived)) {
             case AnalyzerProcess::Received::Ended:
-                result.failureReason =
-                    HelperAnalysisSeam::crashedReason(stage, process->terminatingSignal(), process->exitStatus());
+                result.failureReason = HelperAnalysisSeam::crashedReason(
+                    Stage(process->stage()), process->terminatingSignal(), process->exitStatus());
                 waiting = false;
                 break;
             case AnalyzerProcess::Received::Nothing:
@@ -201,16 +200,13 @@ void AnalyzerCommand::run(const std::shared_ptr<State>& state)
                     lastHeard = std::chrono::steady_clock::now();
                 } else if (std::chrono::steady_clock::now() - lastHeard >
                            process->silenceLimit(state->options.timeLimit)) {
-                    result.failureReason = HelperAnalysisSeam::stoppedRespondingReason(stage);
+                    result.failureReason = HelperAnalysisSeam::stoppedRespondingReason(Stage(process->stage()));
                     waiting = false;
                 }
                 break;
             case AnalyzerProcess::Received::Message:
                 lastHeard = std::chrono::steady_clock::now();
-                if (message.type == AnalyzerProtocol::Type::Progress && message.payload.size() == 1 &&
-                    static_cast<quint8>(message.payload[0]) <= 4) {
-                    stage = static_cast<Stage>(message.payload[0]);
-                } else if (message.type == AnalyzerProtocol::Type::CommandDone) {
+                if (message.type == AnalyzerProtocol::Type::CommandDone) {
                     if (const std::optional<AnalyzerCommandResult> decoded = decodeResult(message.payload))
                         result = *decoded;
                     else

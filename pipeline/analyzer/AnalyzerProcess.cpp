@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QVariantMap>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -15,11 +16,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+
+namespace {
+
+constexpr off_t kStagePageSize = 4096;
+
+} // namespace
 
 namespace AnalyzerProtocol {
 
@@ -95,10 +103,23 @@ std::unique_ptr<AnalyzerProcess> AnalyzerProcess::start(const QString& program, 
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
         return failed(QStringLiteral("socketpair: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
 
+    const int stageFile = ::memfd_create("veltrix-analyzer-stage", MFD_CLOEXEC);
+    void* stagePage = MAP_FAILED;
+    if (stageFile >= 0 && ::ftruncate(stageFile, kStagePageSize) == 0)
+        stagePage = ::mmap(nullptr, kStagePageSize, PROT_READ | PROT_WRITE, MAP_SHARED, stageFile, 0);
+    if (stagePage == MAP_FAILED) {
+        if (stageFile >= 0)
+            ::close(stageFile);
+        ::close(sockets[0]);
+        ::close(sockets[1]);
+        return failed(QStringLiteral("shared stage page: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_adddup2(&actions, stageFile, AnalyzerProtocol::kStageDescriptor);
     // The child's end becomes its standard input and output; dup2 clears close-on-exec there.
     posix_spawn_file_actions_adddup2(&actions, sockets[1], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, sockets[1], STDOUT_FILENO);
@@ -122,18 +143,30 @@ std::unique_ptr<AnalyzerProcess> AnalyzerProcess::start(const QString& program, 
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(sockets[1]);
+    ::close(stageFile);
     if (result != 0) {
         ::close(sockets[0]);
+        ::munmap(stagePage, kStagePageSize);
         return failed(QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(std::strerror(result))));
     }
-    return std::unique_ptr<AnalyzerProcess>(new AnalyzerProcess(pid, sockets[0]));
+    return std::unique_ptr<AnalyzerProcess>(new AnalyzerProcess(pid, sockets[0], stagePage));
 }
 
-AnalyzerProcess::AnalyzerProcess(pid_t pid, int socket) : m_pid(pid), m_socket(socket) {}
+AnalyzerProcess::AnalyzerProcess(pid_t pid, int socket, void* stagePage)
+    : m_pid(pid), m_socket(socket), m_stagePage(stagePage)
+{
+}
 
 AnalyzerProcess::~AnalyzerProcess()
 {
     kill();
+    ::munmap(m_stagePage, kStagePageSize);
+}
+
+quint8 AnalyzerProcess::stage() const
+{
+    const quint8 stage = std::atomic_ref<quint8>(*static_cast<quint8*>(m_stagePage)).load(std::memory_order_relaxed);
+    return stage <= 4 ? stage : 0; // a child gone astray may leave anything there
 }
 
 bool AnalyzerProcess::send(AnalyzerProtocol::Type type, const QByteArray& payload)

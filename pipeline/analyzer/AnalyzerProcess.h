@@ -24,11 +24,14 @@ enum class Type : quint8 {
     TestHang = 'H',
     TestCrash = 'X',
     // From the helper.
-    Progress = 'P',    // one byte: the stage the helper is in; sent on every change and while work advances
+    Progress = 'P',    // one byte: the stage the helper is in; sent when ready and while work advances
     Result = 'R',      // the encoded VeltrixData (VeltrixDataCodec)
     Failed = 'F',      // UTF-8 reason, empty when the engine simply could not read the file
     CommandDone = 'D', // the command's answer (AnalyzerCommand)
 };
+
+// The helper's descriptor of the shared stage page.
+constexpr int kStageDescriptor = 3;
 
 // How long a helper may take to say it is ready, whatever the time limit of the analyses.
 constexpr std::chrono::milliseconds kStartUpLimit{30000};
@@ -51,6 +54,10 @@ QByteArray encodeAnalyse(const QString& path, const QVariantMap& options);
 bool decodeAnalyse(const QByteArray& payload, QString& path, QVariantMap& options);
 
 } // namespace AnalyzerProtocol
+
+// The helper also keeps its current stage (AnalysisProgress::Stage) in one byte of a memory page it
+// shares with its worker (its descriptor 3), written on every change without a message, so that
+// the worker knows which engine was at work when the helper died or fell silent.
 
 // One running veltrix-analyzer child. The helper runs in a process group of its own, so that a kill
 // also ends its ExifTool child and that child's wardlet; it also ends by itself when the thread
@@ -75,6 +82,8 @@ public:
     AnalyzerProcess& operator=(const AnalyzerProcess&) = delete;
 
     pid_t processId() const { return m_pid; }
+    // The stage the child last set (an AnalysisProgress::Stage); still readable once it ended.
+    quint8 stage() const;
     // Whether the child has sent anything yet: it sends a first progress message once it is ready.
     bool hasSpoken() const { return m_hasSpoken; }
     // The silence allowed now: the start-up limit until the child has spoken, then the given limit.
@@ -98,11 +107,12 @@ public:
     int exitStatus() const { return m_exitStatus; }
 
 private:
-    AnalyzerProcess(pid_t pid, int socket);
+    AnalyzerProcess(pid_t pid, int socket, void* stagePage);
     void reap(bool block);
 
     pid_t m_pid = -1; // -1 once reaped
     int m_socket = -1;
+    void* m_stagePage = nullptr; // shared with the child, unmapped with this object
     QByteArray m_buffer;
     bool m_hasSpoken = false;
     int m_signal = 0;

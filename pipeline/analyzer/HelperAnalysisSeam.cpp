@@ -121,8 +121,7 @@ bool HelperAnalysisSeam::ensureProcess()
     {
         SpareHelper& spare = spareHelper();
         std::lock_guard lock(spare.lock);
-        if (spare.process && spare.program == m_options.program &&
-            spare.heartbeat == heartbeatFor(m_options.timeLimit))
+        if (spare.process && spare.program == m_options.program && spare.heartbeat == heartbeatFor(m_options.timeLimit))
             m_process = std::move(spare.process);
     }
     if (m_process)
@@ -153,7 +152,6 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
     }
 
     using AnalyzerProtocol::Type;
-    Stage stage = Stage::Idle;
     const auto test = m_options.testRequests.constFind(path);
     const auto send = [&] {
         return test == m_options.testRequests.cend()
@@ -175,7 +173,8 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
     };
     if (!sent) {
         m_process->kill();
-        return giveUp(crashedReason(stage, m_process->terminatingSignal(), m_process->exitStatus()));
+        return giveUp(
+            crashedReason(Stage(m_process->stage()), m_process->terminatingSignal(), m_process->exitStatus()));
     }
 
     auto lastHeard = std::chrono::steady_clock::now();
@@ -186,12 +185,13 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
         bool bytesArrived = false;
         switch (m_process->receive(kPollSlice, message, bytesArrived)) {
         case AnalyzerProcess::Received::Ended:
-            return giveUp(crashedReason(stage, m_process->terminatingSignal(), m_process->exitStatus()));
+            return giveUp(
+                crashedReason(Stage(m_process->stage()), m_process->terminatingSignal(), m_process->exitStatus()));
         case AnalyzerProcess::Received::Nothing:
             if (bytesArrived)
                 lastHeard = std::chrono::steady_clock::now();
             else if (std::chrono::steady_clock::now() - lastHeard > m_process->silenceLimit(m_options.timeLimit))
-                return giveUp(stoppedRespondingReason(stage));
+                return giveUp(stoppedRespondingReason(Stage(m_process->stage())));
             continue;
         case AnalyzerProcess::Received::Message:
             lastHeard = std::chrono::steady_clock::now();
@@ -199,8 +199,6 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
         }
         switch (message.type) {
         case Type::Progress:
-            if (message.payload.size() == 1 && static_cast<quint8>(message.payload[0]) <= 4)
-                stage = static_cast<Stage>(message.payload[0]);
             continue;
         case Type::Result: {
             QString error;

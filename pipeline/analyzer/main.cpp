@@ -30,6 +30,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ namespace {
 int g_channel = -1;
 std::mutex g_writeLock;
 std::atomic<int> g_exiftoolPid{0}; // the stay-open ExifTool child, once there is one
+quint8* g_stagePage = nullptr;     // shared with the worker
 
 bool writeFrame(Type type, const QByteArray& payload)
 {
@@ -88,6 +90,12 @@ std::optional<AnalyzerProtocol::Message> readMessage()
 void reportStage(AnalysisProgress::Stage stage)
 {
     writeFrame(Type::Progress, QByteArray(1, static_cast<char>(stage)));
+}
+
+// Every change of stage, for the worker to read should this process die or hang in it.
+void markStage(AnalysisProgress::Stage stage)
+{
+    std::atomic_ref<quint8>(*g_stagePage).store(static_cast<quint8>(stage), std::memory_order_relaxed);
 }
 
 // Processor time used by a process so far, in clock ticks; 0 when it cannot be read.
@@ -213,7 +221,12 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     oEXIV2::setupLibrary();
     oMediaInfo::setupLibrary();
-    AnalysisProgress::setStageListener(&reportStage);
+    void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, AnalyzerProtocol::kStageDescriptor, 0);
+    if (page == MAP_FAILED)
+        return 1;
+    ::close(AnalyzerProtocol::kStageDescriptor);
+    g_stagePage = static_cast<quint8*>(page);
+    AnalysisProgress::setStageListener(&markStage);
     std::thread(heartbeat, std::chrono::milliseconds(heartbeatMs)).detach();
     // Ready: from here on the worker's time limit applies; start-up itself may be slow on a busy machine.
     if (!writeFrame(Type::Progress, QByteArray(1, static_cast<char>(AnalysisProgress::Stage::Idle))))
