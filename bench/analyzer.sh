@@ -23,10 +23,14 @@ files=$(find "$corpus" -type f | wc -l)
 for threads in 1 2; do
   hw=() hc=() dw=() dc=()
   for ((i = 0; i < rounds; i++)); do
-    read -r w c < <(measure "$cli" --quiet -f summary --threads "$threads" "$corpus"); hw+=("$w"); hc+=("$c")
-    read -r w c < <(measure "$cli" --quiet -f summary --threads "$threads" --in-process "$corpus"); dw+=("$w"); dc+=("$c")
+    read -r w c < <(measure "$cli" --quiet -f summary --threads "$threads" "$corpus")
+    hw+=("$w") hc+=("$c")
+    read -r w c < <(measure "$cli" --quiet -f summary --threads "$threads" --in-process "$corpus")
+    dw+=("$w") dc+=("$c")
   done
   h=$(least "${hw[@]}") d=$(least "${dw[@]}") hcpu=$(least "${hc[@]}") dcpu=$(least "${dc[@]}")
-  printf '%d files, %d thread(s): wall helper %.2f s, in process %.2f s, ratio %.3f; cpu %.2f s vs %.2f s, ratio %.3f (goal <= 1.05)\n' \
-    "$files" "$threads" "$h" "$d" "$(echo "$h / $d" | bc -l)" "$hcpu" "$dcpu" "$(echo "$hcpu / $dcpu" | bc -l)"
+  printf '%d files, %d thread(s): wall helper %.2f s, in process %.2f s, ratio %.3f (goal <= 1.05);' \
+    "$files" "$threads" "$h" "$d" "$(echo "$h / $d" | bc -l)"
+  printf ' processor time %.2f s vs %.2f s, ratio %.3f\n' \
+    "$hcpu" "$dcpu" "$(echo "$hcpu / $dcpu" | bc -l)"
 done

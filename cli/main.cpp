@@ -218,8 +218,9 @@ int main(int argc, char* argv[])
                                        QStringLiteral("Give up a file when its engine makes no progress for S "
                                                       "seconds (default 20; not with --in-process)."),
                                        QStringLiteral("S"), QStringLiteral("20"));
-    parser.addOptions({format, output, outputDir, compare, noPrivate, hashes, engine, threads, base2, noXattrs, name, search, hideUnknown,
-                       extractCovers, extractPreviews, extractAttachments, removeMetadata, dump, quiet, inProcess, timeLimit});
+    parser.addOptions({format, output, outputDir, compare, noPrivate, hashes, engine, threads, base2, noXattrs, name,
+                       search, hideUnknown, extractCovers, extractPreviews, extractAttachments, removeMetadata, dump,
+                       quiet, inProcess, timeLimit});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("Files and folders to analyse; folders are expanded and sorted."),
                                  QStringLiteral("PATH..."));
