@@ -12,6 +12,8 @@
 #include "pipeline/DataCacher.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/FilelistItemFilter.h"
+#include "pipeline/analyzer/AnalyzerCommand.h"
+#include "pipeline/analyzer/HelperAnalysisSeam.h"
 #include "pipeline/Settings.h"
 
 #include <QCommandLineParser>
@@ -73,22 +75,6 @@ private:
     bool m_enabled;
     qsizetype m_total;
 };
-
-QStringList dumpNames()
-{
-    QStringList names;
-    for (EngineDumps::Kind kind : EngineDumps::commandLineKinds())
-        names.append(EngineDumps::name(kind));
-    return names;
-}
-
-std::optional<EngineDumps::Kind> commandLineDump(const QString& name)
-{
-    const std::optional<EngineDumps::Kind> kind = EngineDumps::kindNamed(name);
-    if (kind && EngineDumps::commandLineKinds().contains(*kind))
-        return kind;
-    return std::nullopt;
-}
 
 std::optional<oEXIV2::_oEXIV2Metadata> removalGroups(const QString& text)
 {
@@ -208,10 +194,10 @@ int main(int argc, char* argv[])
         QStringLiteral("Remove these metadata groups from the images, rewriting them in place: "
                        "a comma-separated list of exif, makernote, gps, iptc, xmp."),
         QStringLiteral("GROUPS"));
-    const QCommandLineOption dump(
-        QStringLiteral("dump"),
-        QStringLiteral("Print an engine's own report instead: %1.").arg(dumpNames().join(QStringLiteral(", "))),
-        QStringLiteral("KIND"));
+    const QCommandLineOption dump(QStringLiteral("dump"),
+                                  QStringLiteral("Print an engine's own report instead: %1.")
+                                      .arg(AnalyzerCommand::dumpKinds().join(QStringLiteral(", "))),
+                                  QStringLiteral("KIND"));
     const QCommandLineOption threads(QStringLiteral("threads"),
                                      QStringLiteral("Worker threads: 1 (default), 2, 4, 8 or auto."),
                                      QStringLiteral("N"), QStringLiteral("1"));
@@ -224,8 +210,17 @@ int main(int argc, char* argv[])
     const QCommandLineOption hideUnknown(QStringLiteral("hide-unknown"),
                                          QStringLiteral("Leave out files of no recognised kind."));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("No progress on standard error."));
-    parser.addOptions({format, output, outputDir, compare, noPrivate, hashes, engine, threads, base2, noXattrs, name, search, hideUnknown,
-                       extractCovers, extractPreviews, extractAttachments, removeMetadata, dump, quiet});
+    const QCommandLineOption inProcess(QStringLiteral("in-process"),
+                                       QStringLiteral("Run the engines inside this process instead of the "
+                                                      "veltrix-analyzer helper (a file that crashes an engine then "
+                                                      "ends the run)."));
+    const QCommandLineOption timeLimit(QStringLiteral("time-limit"),
+                                       QStringLiteral("Give up a file when its engine makes no progress for S "
+                                                      "seconds (default 20; not with --in-process)."),
+                                       QStringLiteral("S"), QStringLiteral("20"));
+    parser.addOptions({format, output, outputDir, compare, noPrivate, hashes, engine, threads, base2, noXattrs, name,
+                       search, hideUnknown, extractCovers, extractPreviews, extractAttachments, removeMetadata, dump,
+                       quiet, inProcess, timeLimit});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("Files and folders to analyse; folders are expanded and sorted."),
                                  QStringLiteral("PATH..."));
@@ -259,10 +254,10 @@ int main(int argc, char* argv[])
     const QString engineName = parser.value(engine);
     if (engineName != QLatin1String("mediainfo") && engineName != QLatin1String("exiftool"))
         return usageError(QStringLiteral("unknown engine '%1' (mediainfo or exiftool)").arg(engineName));
-    const std::optional<EngineDumps::Kind> dumpKind = commandLineDump(parser.value(dump));
-    if (parser.isSet(dump) && !dumpKind)
-        return usageError(
-            QStringLiteral("unknown dump '%1' (%2)").arg(parser.value(dump), dumpNames().join(QStringLiteral(", "))));
+    const QString dumpKind = parser.value(dump);
+    if (parser.isSet(dump) && !AnalyzerCommand::dumpKinds().contains(dumpKind))
+        return usageError(QStringLiteral("unknown dump '%1' (%2)")
+                              .arg(dumpKind, AnalyzerCommand::dumpKinds().join(QStringLiteral(", "))));
     std::optional<oEXIV2::_oEXIV2Metadata> removal;
     if (parser.isSet(removeMetadata)) {
         removal = removalGroups(parser.value(removeMetadata));
@@ -275,9 +270,40 @@ int main(int argc, char* argv[])
             return usageError(QStringLiteral("cannot create the folder '%1'").arg(parser.value(*option)));
     }
 
+    bool limitIsNumber = false;
+    const double limitSeconds = parser.value(timeLimit).toDouble(&limitIsNumber);
+    if (!limitIsNumber || limitSeconds <= 0 || limitSeconds > 86400)
+        return usageError(QStringLiteral("bad time limit '%1' (seconds, more than 0)").arg(parser.value(timeLimit)));
+    AnalyzerCommand::Options commandOptions;
+    commandOptions.inProcess = parser.isSet(inProcess);
+    commandOptions.timeLimit = std::chrono::milliseconds(static_cast<qint64>(limitSeconds * 1000));
+    // Each engine command runs in a helper of its own, off this thread; the answer is awaited here.
+    const auto runCommand = [&commandOptions](AnalyzerCommandRequest::Kind kind, const QString& path,
+                                              const QString& argument) {
+        return AnalyzerCommand::start({kind, path, argument}, nullptr, {}, commandOptions)->waitForResult();
+    };
+    const auto commandFailure = [](const AnalyzerCommandResult& result, const QString& otherwise) {
+        return result.failureReason.isEmpty() ? otherwise : result.failureReason;
+    };
+
     const std::optional<int> mtMode = threadMode(parser.value(threads));
     if (!mtMode)
         return usageError(QStringLiteral("unknown thread count '%1' (1, 2, 4, 8 or auto)").arg(parser.value(threads)));
+
+    // The registered defaults, so that the output does not depend on anybody's stored settings;
+    // but no picture is decoded for a summary thumbnail, which nothing printed here shows.
+    Settings settings(Settings::Source::DefaultsOnly);
+    settings.setValue(QStringLiteral("useSIUnits"), !parser.isSet(base2));
+    settings.setValue(QStringLiteral("useSlowThumbProcessing"), false);
+    settings.setValue(QStringLiteral("computeFileHashes"), parser.isSet(hashes));
+    settings.setValue(QStringLiteral("useSystemMetadata"), !parser.isSet(noXattrs));
+    settings.setValue(QStringLiteral("videoUtility"), engineName);
+    settings.setValue(QStringLiteral("MTMode"), *mtMode);
+    settings.setValue(QStringLiteral("analyzeInProcess"), parser.isSet(inProcess));
+    settings.setValue(QStringLiteral("analyzerTimeLimit"), limitSeconds);
+    // The first helper loads its engine libraries while this process loads its own and lists the files.
+    if (!parser.isSet(dump))
+        HelperAnalysisSeam::warmUp(settings);
 
     oEXIV2::setupLibrary();
     oMediaInfo::setupLibrary();
@@ -292,13 +318,15 @@ int main(int argc, char* argv[])
         status = SomeFailed;
     };
 
-    if (dumpKind) {
+    if (parser.isSet(dump)) {
         QStringList blocks;
         for (const FilelistItemPtr& item : list) {
-            if (const std::optional<QString> report = EngineDumps::dumpOfFile(*dumpKind, item->filename()))
-                blocks.append(block(item->prefixedPath(), *report));
+            const AnalyzerCommandResult report =
+                runCommand(AnalyzerCommandRequest::Kind::Dump, item->filename(), dumpKind);
+            if (report.ok)
+                blocks.append(block(item->prefixedPath(), report.text));
             else
-                fail(*item, QStringLiteral("the engine cannot read this file"));
+                fail(*item, commandFailure(report, QStringLiteral("the engine cannot read this file")));
         }
         if (!blocks.isEmpty())
             writeOut(blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n'));
@@ -310,16 +338,6 @@ int main(int argc, char* argv[])
             if (!oEXIV2::removeMetadata(*removal, item->filename()))
                 fail(*item, QStringLiteral("its metadata could not be removed; the file is unchanged"));
     }
-
-    // The registered defaults, so that the output does not depend on anybody's stored settings;
-    // but no picture is decoded for a summary thumbnail, which nothing printed here shows.
-    Settings settings(Settings::Source::DefaultsOnly);
-    settings.setValue(QStringLiteral("useSIUnits"), !parser.isSet(base2));
-    settings.setValue(QStringLiteral("useSlowThumbProcessing"), false);
-    settings.setValue(QStringLiteral("computeFileHashes"), parser.isSet(hashes));
-    settings.setValue(QStringLiteral("useSystemMetadata"), !parser.isSet(noXattrs));
-    settings.setValue(QStringLiteral("videoUtility"), engineName);
-    settings.setValue(QStringLiteral("MTMode"), *mtMode);
 
     Progress progress(!parser.isSet(quiet), list.size());
     qsizetype analysed = 0;
@@ -352,16 +370,26 @@ int main(int argc, char* argv[])
             continue;
         entries.append({item->filename(), item->prefixedPath(), data});
         const QString& path = item->filename();
-        if (parser.isSet(extractCovers) && data->hasCover() &&
-            !oMediaInfo::saveCoversOfFile(path, parser.value(extractCovers)))
-            fail(*item, QStringLiteral("its covers could not be written"));
-        if (parser.isSet(extractPreviews) && data->hasPreviews() &&
-            !oEXIV2::savePreviewsOfFile(path, parser.value(extractPreviews)))
-            fail(*item, QStringLiteral("its previews could not be written"));
-        if (parser.isSet(extractAttachments) && isMatroska(data->format()) &&
-            !ExifToolUtilities::saveEmbeddedFilesFromFile(QFileInfo(path).absoluteFilePath(),
-                                                          parser.value(extractAttachments)))
-            fail(*item, QStringLiteral("its attachments could not be written"));
+        const struct {
+            const QCommandLineOption& option;
+            bool applies;
+            AnalyzerCommandRequest::Kind kind;
+            const char* failure;
+        } extractions[] = {
+            {extractCovers, data->hasCover(), AnalyzerCommandRequest::Kind::ExtractCovers,
+             "its covers could not be written"},
+            {extractPreviews, data->hasPreviews(), AnalyzerCommandRequest::Kind::ExtractPreviews,
+             "its previews could not be written"},
+            {extractAttachments, isMatroska(data->format()), AnalyzerCommandRequest::Kind::ExtractAttachments,
+             "its attachments could not be written"},
+        };
+        for (const auto& extraction : extractions) {
+            if (!parser.isSet(extraction.option) || !extraction.applies)
+                continue;
+            const AnalyzerCommandResult result = runCommand(extraction.kind, path, parser.value(extraction.option));
+            if (!result.ok)
+                fail(*item, commandFailure(result, QString::fromUtf8(extraction.failure)));
+        }
     }
 
     std::optional<QByteArray> bytes;

@@ -1,5 +1,7 @@
 #include "core/FileHash.h"
 
+#include "core/AnalysisProgress.h"
+
 #include <QFile>
 
 #include <openssl/evp.h>
@@ -101,8 +103,10 @@ bool feedDigests(int fd, const std::vector<MdCtx>& contexts)
             }
         });
     }
+    const AnalysisProgress::ScopedStage stage(AnalysisProgress::Stage::FileReading);
     for (int slot = 0;; slot ^= 1) {
         readChunk(slot);
+        AnalysisProgress::advance();
         sync.arrive_and_wait();
         if (filled[slot] == 0)
             break;

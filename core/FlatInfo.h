@@ -23,6 +23,8 @@ public:
     const QHash<QString, FlatItemPtr>& data() const { return m_data; }
 
 private:
+    friend class VeltrixDataCodec;
+
     QStringList m_keys;
     QHash<QString, FlatItemPtr> m_data;
 };

@@ -30,6 +30,8 @@ public:
     bool operator==(const StyledText&) const = default;
 
 private:
+    friend class VeltrixDataCodec;
+
     QString m_text;
     QList<Range> m_titleRanges;
 };

@@ -190,6 +190,8 @@ protected:
     void setDict(std::optional<ResultRecord> v) { m_dict = std::move(v); }
 
 private:
+    friend class VeltrixDataCodec;
+
     // The media engine's reading of the file; false (logged) when the library cannot open it.
     bool _readWithMediaInfo(std::optional<GeneralInfo>& general, std::optional<ResultRecord>& parts);
     // Stores the record when the engine gave both halves, then derives the unknown kind and the

@@ -1,5 +1,6 @@
 #include "core/VeltrixData.h"
 
+#include "core/AnalysisProgress.h"
 #include "core/Log.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
@@ -41,6 +42,8 @@ bool VeltrixData::doProcessWithImages()
     std::optional<GeneralInfo> general;
     std::optional<ResultRecord> parts;
 
+    // The stages tell a watcher which engine a stuck or crashed analysis was in.
+    AnalysisProgress::setStage(AnalysisProgress::Stage::ImageEngine);
     std::unique_ptr<oEXIV2> image = oEXIV2::initWithFilename(m_filename);
     if (image && isHeifMimeType(image->data().mimeType))
         image = oEXIV2::initWithHeifFilePath(m_filename);
@@ -52,6 +55,7 @@ bool VeltrixData::doProcessWithImages()
     image.reset();
 
     if (!m_isImage && m_useExiftoolForVideo) {
+        AnalysisProgress::setStage(AnalysisProgress::Stage::TagTool);
         // An absolute path: a relative one starting with "-" would reach ExifTool as an option.
         const std::unique_ptr<ExifToolImageInfo> reading =
             ExifToolImageInfo::initWithFilename(QFileInfo(m_filename).absoluteFilePath(), m_exiftool);
@@ -81,6 +85,7 @@ bool VeltrixData::doProcess()
 
 bool VeltrixData::_readWithMediaInfo(std::optional<GeneralInfo>& general, std::optional<ResultRecord>& parts)
 {
+    AnalysisProgress::setStage(AnalysisProgress::Stage::MediaEngine);
     oMediaInfo mi;
     if (!mi.Open(m_filename)) {
         VLOG("Failed to parse with MI: %s", qUtf8Printable(m_filename));

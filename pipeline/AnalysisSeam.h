@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,9 @@ public:
     // Whether the worker should start its own stay-open bridge when the options ask for ExifTool.
     // A seam that runs the analysis elsewhere, with a bridge of its own, answers false.
     virtual bool usesWorkerBridge() const { return true; }
+    // The worker's stop request, set before the first analysis; a seam that can abandon an
+    // analysis in flight (a helper process) watches it and answers null at once when it is set.
+    virtual void setCancelFlag(const std::atomic<bool>* flag) { (void)flag; }
 };
 
 // Runs the analysis driver in the worker's own thread.

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "pipeline/Settings.h"
+#include "pipeline/analyzer/HelperAnalysisSeam.h"
 
 #include <tagrelay/TagrelayStayOpenProcess.h>
 
@@ -10,7 +11,8 @@
 #include <algorithm>
 
 DataCacher::DataCacher(const Settings& settings, AnalysisSeamFactory seamFactory, QObject* parent)
-    : QObject(parent), m_settings(settings), m_seamFactory(std::move(seamFactory))
+    : QObject(parent), m_settings(settings),
+      m_seamFactory(seamFactory ? std::move(seamFactory) : analysisSeamFactoryForSettings(settings))
 {
 }
 
@@ -144,6 +146,7 @@ void DataCacher::processFilesInThread(Worker& me)
     const QVariantMap options = m_settings.analysisOptions();
     const bool debug = m_settings.debugDataCacher();
     std::unique_ptr<AnalysisSeam> seam = m_seamFactory();
+    seam->setCancelFlag(&me.stopRequested);
     std::unique_ptr<TagrelayStayOpenProcess> bridge;
     if (options.value(QStringLiteral("videoUtility")).toString() == QLatin1String("exiftool") &&
         seam->usesWorkerBridge())

@@ -42,7 +42,8 @@ Q_DECLARE_METATYPE(DataCacherNotice)
 //
 // Ownership: the DataCacher owns its worker threads. Each worker owns its seam and, when the
 // settings choose ExifTool, its stay-open bridge; both are created and destroyed on the worker.
-// Destroying the DataCacher cancels the workers and joins them (at most the analysis in flight).
+// Destroying the DataCacher cancels the workers and joins them: at once with the helper, whose
+// analysis in flight is killed; after the analysis in flight with an in-process seam.
 // The settings object must outlive the DataCacher.
 //
 // Threads: the public methods run on the thread that created the DataCacher (the main thread).
@@ -63,8 +64,9 @@ public:
     // Thread modes; any other value becomes 1.
     static constexpr int kAllProcessorsMode = 256;
 
-    explicit DataCacher(const Settings& settings, AnalysisSeamFactory seamFactory = directAnalysisSeamFactory(),
-                        QObject* parent = nullptr);
+    // Without a seam factory the settings choose: the analyzer helper, or the worker's own thread
+    // when "analyzeInProcess" is on or no helper is installed.
+    explicit DataCacher(const Settings& settings, AnalysisSeamFactory seamFactory = {}, QObject* parent = nullptr);
     ~DataCacher() override;
 
     // Queues the items (null or empty: nothing) and starts workers unless some are running.

@@ -68,6 +68,10 @@ const QList<std::pair<QString, QVariant>>& Settings::registeredDefaults()
         {QStringLiteral("MTMode"), 0},
         {QStringLiteral("useQuickInfoService"), false},
         {QStringLiteral("mapType"), 0},
+        // Analyses run in the veltrix-analyzer helper unless this is on (tests, diagnostics).
+        {QStringLiteral("analyzeInProcess"), false},
+        // Seconds without any progress after which the helper's analysis is given up.
+        {QStringLiteral("analyzerTimeLimit"), 20.0},
     };
     return defaults;
 }

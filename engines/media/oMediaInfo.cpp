@@ -1,6 +1,7 @@
 #include "engines/media/oMediaInfo.h"
 #include "engines/media/oMediaInfo_p.h"
 
+#include "core/AnalysisProgress.h"
 #include "core/Log.h"
 #include "core/Utilities.h"
 
@@ -50,6 +51,9 @@ bool openHandle(void* handle, const QString& path)
     // The library is C++ behind its C functions; an allocation failure while parsing a hostile
     // file must not unwind through our callers.
     try {
+        // Opening parses the file and cannot be interrupted; its progress figure, which the library
+        // lets another thread read, is what tells a long stream from a stuck parser.
+        const AnalysisProgress::ScopedSampler sampler([handle] { return uint64_t(MediaInfo_State_Get(handle)); });
         return MediaInfo_Open(handle, oMediaInfo::WCharString(path).c_str()) != 0;
     } catch (...) {
         return false;

@@ -15,83 +15,13 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "CliRun.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 namespace {
-
-struct CliRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-// Every process a test run starts carries this mark in its environment, so that the checks for
-// left-over processes see only ours, not those of suites running beside this one.
-const QByteArray kRunMark = "VELTRIX_CLI_TEST_RUN=" + QByteArray::number(QCoreApplication::applicationPid());
-
-QProcessEnvironment markedEnvironment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QList<QByteArray> mark = kRunMark.split('=');
-    env.insert(QString::fromLatin1(mark[0]), QString::fromLatin1(mark[1]));
-    return env;
-}
-
-CliRun cli(const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessEnvironment(markedEnvironment());
-    process.start(QStringLiteral(VELTRIX_CLI), arguments);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-QString fixture(const char* name)
-{
-    return QStringLiteral(VELTRIX_FIXTURES_DIR "/media/") + QString::fromUtf8(name);
-}
-
-QString imageFixture(const char* name)
-{
-    return QStringLiteral(VELTRIX_FIXTURES_DIR "/image/") + QString::fromUtf8(name);
-}
-
-// Live (not zombie) processes started from Tagrelay's bundle by this test run.
-QStringList liveBundleProcesses()
-{
-    QStringList found;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly) ||
-            !environ.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray command = cmdline.readAll();
-        const QList<QByteArray> fields = stat.readAll().split(' ');
-        const QList<QByteArray> variables = environ.readAll().split('\0');
-        if (command.contains("libexec/tagrelay") && variables.contains(kRunMark) && fields.size() > 2 &&
-            fields[2] != "Z")
-            found.append(pid + QLatin1Char(' ') + QString::fromLocal8Bit(command).replace(QChar(0), QLatin1Char(' ')));
-    }
-    return found;
-}
-
-bool noBundleProcessWithin(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!liveBundleProcesses().isEmpty()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 QString copyInto(const QTemporaryDir& dir, const QString& source)
 {
@@ -326,4 +256,29 @@ TEST(TheCommandLine, writesEveryExportFormatWhereItIsTold)
     EXPECT_TRUE(csv.contains("\"Name\",\"cover.mp3\",\"mono.wav\""));
     const CliRun html = cli(QStringList{QStringLiteral("--compare"), QStringLiteral("-f"), QStringLiteral("html")} + two);
     EXPECT_TRUE(html.out.startsWith(QStringLiteral("<html>"))) << html.out.left(40).toStdString();
+}
+
+TEST(TheCommandLine, reportsTheSameInProcessAsThroughTheHelper)
+{
+    const QStringList runs[] = {
+        {QStringLiteral("--hashes"), fixture("video.mp4"), fixture("cover.mp3"), imageFixture("camera.jpg")},
+        {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("--threads"), QStringLiteral("2"),
+         fixture("multi.mkv"), imageFixture("photo.heic"), fixture("mono.wav")},
+        {QStringLiteral("--engine"), QStringLiteral("exiftool"), QStringLiteral("-f"), QStringLiteral("summary"),
+         fixture("multi.mkv"), fixture("no-such-file.mov")},
+        {QStringLiteral("--dump"), QStringLiteral("exiv2"), imageFixture("camera.jpg"), fixture("no-such-file.mov")},
+    };
+    for (const QStringList& arguments : runs) {
+        SCOPED_TRACE(qPrintable(arguments.join(QLatin1Char(' '))));
+        const CliRun helped = cli(arguments);
+        const CliRun direct = cli(QStringList(arguments) << QStringLiteral("--in-process"));
+        EXPECT_EQ(helped.status, direct.status) << helped.err.toStdString();
+        EXPECT_FALSE(helped.out.isEmpty());
+        EXPECT_EQ(helped.out, direct.out);
+        EXPECT_EQ(helped.err.contains(QStringLiteral("no-such-file.mov: ")),
+                  direct.err.contains(QStringLiteral("no-such-file.mov: ")))
+            << "a failed file is named on standard error either way";
+    }
+    EXPECT_TRUE(cli({QStringLiteral("--help")}).out.contains(QStringLiteral("--in-process")));
+    EXPECT_TRUE(noBundleProcessWithin(1000)) << liveBundleProcesses().join(QLatin1Char('\n')).toStdString();
 }

@@ -35,7 +35,7 @@ TEST_F(TheDirectSeam, analysesTheFixturesOnSeveralWorkersAndFailsAMissingFile)
     }
 
     Settings settings(Settings::Source::DefaultsOnly);
-    DataCacher cacher(settings);
+    DataCacher cacher(settings, directAnalysisSeamFactory());
     cacher.setMTMode(DataCacher::kAllProcessorsMode);
     QList<DataCacherNotice> notices;
     QObject::connect(&cacher, &DataCacher::dataCacherNewObjectReady,

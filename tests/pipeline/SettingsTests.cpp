@@ -31,10 +31,12 @@ TEST(TheSettings, readTheRegisteredDefaultsWhenNothingIsStored)
         {"lastExportFormat", QStringLiteral("txt")},
         {"lastComparisonExportFormat", QStringLiteral("csv")},
         {"useSystemMetadata", true},
+        {"analyzeInProcess", false},
+        {"analyzerTimeLimit", 20.0},
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(settings.value(QString::fromLatin1(key)), value) << key;
-    EXPECT_EQ(Settings::registeredDefaults().size(), 32);
+    EXPECT_EQ(Settings::registeredDefaults().size(), 34);
 
     EXPECT_EQ(settings.mtMode(), 0);
     EXPECT_EQ(settings.videoUtility(), QStringLiteral("mediainfo"));

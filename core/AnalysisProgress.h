@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// How far the analysis running in this process has come, for a watcher that must tell a slow
+// analysis from a stuck one (the analyzer helper reports it to its worker). The analysis marks the
+// engine it is in and advances a counter wherever it finishes a unit of work; an engine call that
+// cannot be interrupted (the media library's opening of a file) registers a sampler that tells its
+// own progress while the call runs.
+//
+// Threads: the marks are atomic and may come from any thread; a watcher reads snapshot() from a
+// thread of its own. The helper runs one analysis at a time, so one process-wide state is enough;
+// in the window's own process the marks are counted and never read.
+// Failures: none; a sampler must not throw.
+namespace AnalysisProgress {
+
+enum class Stage : uint8_t { Idle = 0, ImageEngine = 1, MediaEngine = 2, TagTool = 3, FileReading = 4 };
+
+struct Snapshot {
+    Stage stage = Stage::Idle;
+    uint64_t ticks = 0; // grows whenever the analysis moves on; never goes back
+    bool operator==(const Snapshot&) const = default;
+};
+
+void setStage(Stage stage);
+Stage stage();
+// Called on every change of stage, on the analysing thread, so that a watcher knows the engine
+// before the engine can crash; set once before any analysis runs. Null: nobody listens.
+void setStageListener(void (*listener)(Stage));
+void advance();
+Snapshot snapshot();
+
+// Sets a stage for its lifetime and puts the previous one back.
+class ScopedStage {
+public:
+    explicit ScopedStage(Stage stage);
+    ~ScopedStage();
+    ScopedStage(const ScopedStage&) = delete;
+    ScopedStage& operator=(const ScopedStage&) = delete;
+
+private:
+    Stage m_previous;
+};
+
+// Registers, for its lifetime, a function answering an engine's own progress figure; snapshot()
+// counts every rise of that figure as progress. Unregistering waits for a sample in flight, so the
+// function may use objects that end with the sampler's scope.
+class ScopedSampler {
+public:
+    explicit ScopedSampler(std::function<uint64_t()> sample);
+    ~ScopedSampler();
+    ScopedSampler(const ScopedSampler&) = delete;
+    ScopedSampler& operator=(const ScopedSampler&) = delete;
+};
+
+} // namespace AnalysisProgress

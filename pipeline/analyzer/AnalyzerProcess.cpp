@@ -1,0 +1,270 @@
+#include "pipeline/analyzer/AnalyzerProcess.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QVariantMap>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr off_t kStagePageSize = 4096;
+
+} // namespace
+
+namespace AnalyzerProtocol {
+
+QByteArray frame(Type type, const QByteArray& payload)
+{
+    const quint32 length = static_cast<quint32>(payload.size()) + 1;
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(length) + 4);
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.append(static_cast<char>((length >> shift) & 0xff));
+    bytes.append(static_cast<char>(type));
+    bytes.append(payload);
+    return bytes;
+}
+
+bool takeFrame(QByteArray& buffer, std::optional<Message>& message)
+{
+    message.reset();
+    if (buffer.size() < 4)
+        return true;
+    quint32 length = 0;
+    for (int i = 0; i < 4; ++i)
+        length |= static_cast<quint32>(static_cast<quint8>(buffer[i])) << (8 * i);
+    if (length == 0 || length > kLargestFrame)
+        return false;
+    if (static_cast<quint64>(buffer.size()) < static_cast<quint64>(length) + 4)
+        return true;
+    message = Message{static_cast<Type>(buffer[4]), buffer.mid(5, static_cast<qsizetype>(length) - 1)};
+    buffer.remove(0, static_cast<qsizetype>(length) + 4);
+    return true;
+}
+
+QByteArray encodeAnalyse(const QString& path, const QVariantMap& options)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream << path << options;
+    return bytes;
+}
+
+bool decodeAnalyse(const QByteArray& payload, QString& path, QVariantMap& options)
+{
+    QDataStream stream(payload);
+    stream.setVersion(QDataStream::Qt_6_4);
+    stream >> path >> options;
+    return stream.status() == QDataStream::Ok && stream.atEnd();
+}
+
+} // namespace AnalyzerProtocol
+
+QString AnalyzerProcess::helperProgram()
+{
+    // Like Tagrelay's bundle: found from where this program lies, in the build tree and installed.
+    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (self.isEmpty())
+        return {};
+    const QString candidate =
+        QFileInfo(self).dir().absoluteFilePath(QStringLiteral("../libexec/veltrix/veltrix-analyzer"));
+    const QFileInfo info(candidate);
+    return info.isFile() && info.isExecutable() ? info.canonicalFilePath() : QString();
+}
+
+std::unique_ptr<AnalyzerProcess> AnalyzerProcess::start(const QString& program, std::chrono::milliseconds heartbeat,
+                                                        QString* error)
+{
+    const auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    int sockets[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+        return failed(QStringLiteral("socketpair: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+
+    const int stageFile = ::memfd_create("veltrix-analyzer-stage", MFD_CLOEXEC);
+    void* stagePage = MAP_FAILED;
+    if (stageFile >= 0 && ::ftruncate(stageFile, kStagePageSize) == 0)
+        stagePage = ::mmap(nullptr, kStagePageSize, PROT_READ | PROT_WRITE, MAP_SHARED, stageFile, 0);
+    if (stagePage == MAP_FAILED) {
+        if (stageFile >= 0)
+            ::close(stageFile);
+        ::close(sockets[0]);
+        ::close(sockets[1]);
+        return failed(QStringLiteral("shared stage page: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_adddup2(&actions, stageFile, AnalyzerProtocol::kStageDescriptor);
+    // The child's end becomes its standard input and output; dup2 clears close-on-exec there.
+    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDOUT_FILENO);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigfillset(&defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray parent = QByteArray::number(static_cast<qint64>(::getpid()));
+    const QByteArray beat = QByteArray::number(static_cast<qint64>(heartbeat.count()));
+    std::vector<char*> argv = {const_cast<char*>(path.constData()),   const_cast<char*>("--parent"),
+                               const_cast<char*>(parent.constData()), const_cast<char*>("--heartbeat-ms"),
+                               const_cast<char*>(beat.constData()),   nullptr};
+    pid_t pid = -1;
+    const int result = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(sockets[1]);
+    ::close(stageFile);
+    if (result != 0) {
+        ::close(sockets[0]);
+        ::munmap(stagePage, kStagePageSize);
+        return failed(QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(std::strerror(result))));
+    }
+    return std::unique_ptr<AnalyzerProcess>(new AnalyzerProcess(pid, sockets[0], stagePage));
+}
+
+AnalyzerProcess::AnalyzerProcess(pid_t pid, int socket, void* stagePage)
+    : m_pid(pid), m_socket(socket), m_stagePage(stagePage)
+{
+}
+
+AnalyzerProcess::~AnalyzerProcess()
+{
+    kill();
+    ::munmap(m_stagePage, kStagePageSize);
+}
+
+quint8 AnalyzerProcess::stage() const
+{
+    const quint8 stage = std::atomic_ref<quint8>(*static_cast<quint8*>(m_stagePage)).load(std::memory_order_relaxed);
+    return stage <= 4 ? stage : 0; // a child gone astray may leave anything there
+}
+
+bool AnalyzerProcess::send(AnalyzerProtocol::Type type, const QByteArray& payload)
+{
+    if (m_socket < 0)
+        return false;
+    const QByteArray bytes = AnalyzerProtocol::frame(type, payload);
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(m_socket, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+AnalyzerProcess::Received AnalyzerProcess::receive(std::chrono::milliseconds timeout,
+                                                   AnalyzerProtocol::Message& message, bool& bytesArrived)
+{
+    bytesArrived = false;
+    std::optional<AnalyzerProtocol::Message> taken;
+    if (m_socket < 0)
+        return Received::Ended;
+    if (!AnalyzerProtocol::takeFrame(m_buffer, taken)) {
+        kill();
+        return Received::Ended;
+    }
+    if (!taken) {
+        pollfd fd{m_socket, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, static_cast<int>(timeout.count()));
+        if (ready <= 0)
+            return Received::Nothing;
+        char chunk[65536];
+        const ssize_t n = ::recv(m_socket, chunk, sizeof chunk, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return Received::Nothing;
+        if (n <= 0) {
+            // The child closed its end: it ended or is ending. Give it a moment to be reaped
+            // with its real status before making sure with a kill.
+            reap(true);
+            return Received::Ended;
+        }
+        bytesArrived = true;
+        m_hasSpoken = true;
+        m_buffer.append(chunk, n);
+        if (!AnalyzerProtocol::takeFrame(m_buffer, taken)) {
+            kill();
+            return Received::Ended;
+        }
+        if (!taken)
+            return Received::Nothing;
+    }
+    message = std::move(*taken);
+    return Received::Message;
+}
+
+void AnalyzerProcess::kill()
+{
+    if (m_pid > 0)
+        ::kill(-m_pid, SIGKILL);
+    reap(false);
+}
+
+void AnalyzerProcess::reap(bool waitForEnd)
+{
+    if (m_socket >= 0) {
+        ::close(m_socket);
+        m_socket = -1;
+    }
+    if (m_pid <= 0)
+        return;
+    int status = 0;
+    pid_t done = 0;
+    if (waitForEnd) {
+        // A closed socket without an end is a child that closed it on purpose: wait a short while.
+        for (int i = 0; i < 50; ++i) {
+            done = ::waitpid(m_pid, &status, WNOHANG);
+            if (done != 0)
+                break;
+            ::usleep(10000);
+        }
+        if (done == 0)
+            ::kill(-m_pid, SIGKILL);
+    }
+    if (done == 0) {
+        do
+            done = ::waitpid(m_pid, &status, 0);
+        while (done < 0 && errno == EINTR);
+    }
+    if (done == m_pid) {
+        m_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        m_exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    }
+    // Whatever else is left of the group (ExifTool, wardlet) ends with it.
+    ::kill(-m_pid, SIGKILL);
+    m_pid = -1;
+}

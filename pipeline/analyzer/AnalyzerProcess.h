@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <sys/types.h>
+
+// The byte protocol between a worker and its veltrix-analyzer helper, over one Unix stream socket
+// that is the helper's standard input and output. Every message is a frame: a 32-bit little-endian
+// length of what follows, one type byte, the payload.
+namespace AnalyzerProtocol {
+
+enum class Type : quint8 {
+    // To the helper.
+    Analyse = 'A', // path and analysis options; answered by Result or Failed
+    Command = 'C', // an engine command outside the analysis (AnalyzerCommand); answered by CommandDone
+    // Test-only: make the helper behave like an engine that never returns or crashes, in the
+    // stage named by the payload's one byte. Nothing but the tests sends them.
+    TestHang = 'H',
+    TestCrash = 'X',
+    // From the helper.
+    Progress = 'P',    // one byte: the stage the helper is in; sent when ready and while work advances
+    Result = 'R',      // the encoded VeltrixData (VeltrixDataCodec)
+    Failed = 'F',      // UTF-8 reason, empty when the engine simply could not read the file
+    CommandDone = 'D', // the command's answer (AnalyzerCommand)
+};
+
+// The helper's descriptor of the shared stage page.
+constexpr int kStageDescriptor = 3;
+
+// How long a helper may take to say it is ready, whatever the time limit of the analyses.
+constexpr std::chrono::milliseconds kStartUpLimit{30000};
+
+// Frames larger than this are not ours: an analysis with its cover stays far below.
+constexpr quint32 kLargestFrame = 512u * 1024u * 1024u;
+
+struct Message {
+    Type type{};
+    QByteArray payload;
+};
+
+QByteArray frame(Type type, const QByteArray& payload);
+
+// Cuts whole frames off the front of buffer. Answers false when the buffer holds a frame that is
+// not ours (too large or empty); message stays unset when no whole frame is there yet.
+bool takeFrame(QByteArray& buffer, std::optional<Message>& message);
+
+QByteArray encodeAnalyse(const QString& path, const QVariantMap& options);
+bool decodeAnalyse(const QByteArray& payload, QString& path, QVariantMap& options);
+
+} // namespace AnalyzerProtocol
+
+// The helper also keeps its current stage (AnalysisProgress::Stage) in one byte of a memory page it
+// shares with its worker (its descriptor 3), written on every change without a message, so that
+// the worker knows which engine was at work when the helper died or fell silent.
+
+// One running veltrix-analyzer child. The helper runs in a process group of its own, so that a kill
+// also ends its ExifTool child and that child's wardlet; it also ends by itself when the thread
+// that started it ends or its socket closes.
+//
+// Ownership: owns the child and its socket; destroying the object kills the group (SIGKILL) and
+// reaps the child, so no zombie and no helper outlives it.
+// Threads: one thread at a time; the child is tied to the thread that started it (it is killed when
+// that thread ends), so start and use it on the thread that owns it.
+// Failures: start answers null with a message; send and receive answer false once the child is
+// gone, and exitDescription then tells how it ended. Nothing throws, and SIGPIPE is never raised.
+class AnalyzerProcess {
+public:
+    // The helper of this installation: <executable's folder>/../libexec/veltrix/veltrix-analyzer;
+    // empty when there is none.
+    static QString helperProgram();
+
+    static std::unique_ptr<AnalyzerProcess> start(const QString& program, std::chrono::milliseconds heartbeat,
+                                                  QString* error);
+    ~AnalyzerProcess();
+    AnalyzerProcess(const AnalyzerProcess&) = delete;
+    AnalyzerProcess& operator=(const AnalyzerProcess&) = delete;
+
+    pid_t processId() const { return m_pid; }
+    // The stage the child last set (an AnalysisProgress::Stage); still readable once it ended.
+    quint8 stage() const;
+    // Whether the child has sent anything yet: it sends a first progress message once it is ready.
+    bool hasSpoken() const { return m_hasSpoken; }
+    // The silence allowed now: the start-up limit until the child has spoken, then the given limit.
+    std::chrono::milliseconds silenceLimit(std::chrono::milliseconds limit) const
+    {
+        return m_hasSpoken ? limit : std::max(limit, AnalyzerProtocol::kStartUpLimit);
+    }
+
+    bool send(AnalyzerProtocol::Type type, const QByteArray& payload);
+
+    enum class Received { Message, Nothing, Ended };
+    // Waits up to timeout for a whole message. Nothing: no whole message yet, but bytesArrived tells
+    // whether any part of one came (a large answer on its way is progress too). Ended: the child
+    // closed its end, died or sent something that is not a frame; it has been killed and reaped.
+    Received receive(std::chrono::milliseconds timeout, AnalyzerProtocol::Message& message, bool& bytesArrived);
+
+    // Kills the group and reaps the child at once; idempotent.
+    void kill();
+    // After the child ended: its signal number, or 0 when it exited.
+    int terminatingSignal() const { return m_signal; }
+    int exitStatus() const { return m_exitStatus; }
+
+private:
+    AnalyzerProcess(pid_t pid, int socket, void* stagePage);
+    void reap(bool block);
+
+    pid_t m_pid = -1; // -1 once reaped
+    int m_socket = -1;
+    void* m_stagePage = nullptr; // shared with the child, unmapped with this object
+    QByteArray m_buffer;
+    bool m_hasSpoken = false;
+    int m_signal = 0;
+    int m_exitStatus = 0;
+};

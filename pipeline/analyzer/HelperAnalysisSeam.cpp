@@ -1,0 +1,234 @@
+#include "pipeline/analyzer/HelperAnalysisSeam.h"
+
+#include "core/Log.h"
+#include "core/VeltrixDataCodec.h"
+#include "pipeline/Settings.h"
+
+#include <tagrelay/TagrelayStayOpenProcess.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include <signal.h>
+
+using AnalysisProgress::Stage;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kPollSlice = 50ms;
+
+QString engineName(Stage stage)
+{
+    switch (stage) {
+    case Stage::ImageEngine:
+        return QStringLiteral("the image engine");
+    case Stage::MediaEngine:
+        return QStringLiteral("the media engine");
+    case Stage::TagTool:
+        return QStringLiteral("ExifTool");
+    case Stage::FileReading:
+        return QStringLiteral("reading the file");
+    case Stage::Idle:
+        break;
+    }
+    return QStringLiteral("the analyzer");
+}
+
+// The helper's heartbeat: often enough that a few beats fit in the time limit, at most once a second.
+std::chrono::milliseconds heartbeatFor(std::chrono::milliseconds limit)
+{
+    return std::clamp<std::chrono::milliseconds>(limit / 4, 10ms, 1000ms);
+}
+
+// The helper started ahead of the run, and what it was started with.
+struct SpareHelper {
+    std::mutex lock;
+    std::unique_ptr<AnalyzerProcess> process;
+    QString program;
+    std::chrono::milliseconds heartbeat{0};
+};
+
+SpareHelper& spareHelper()
+{
+    static SpareHelper spare;
+    return spare;
+}
+
+HelperOptions optionsFromSettings(const Settings& settings)
+{
+    HelperOptions options;
+    const double limit = settings.value(QStringLiteral("analyzerTimeLimit")).toDouble();
+    if (limit > 0)
+        options.timeLimit = std::chrono::milliseconds(static_cast<qint64>(limit * 1000));
+    return options;
+}
+
+void warnOnceAboutFallback(const QString& why)
+{
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        VLOG("The analyzer helper cannot start (%s); analysing in the application's own process", qUtf8Printable(why));
+}
+
+} // namespace
+
+HelperAnalysisSeam::HelperAnalysisSeam(HelperOptions options) : m_options(std::move(options)) {}
+
+HelperAnalysisSeam::~HelperAnalysisSeam()
+{
+    if (m_fallbackBridge)
+        m_fallbackBridge->stopProcess();
+}
+
+QString HelperAnalysisSeam::stoppedRespondingReason(Stage stage)
+{
+    if (stage == Stage::FileReading)
+        return QStringLiteral("reading the file stopped making progress");
+    return QStringLiteral("%1 stopped responding").arg(engineName(stage));
+}
+
+QString HelperAnalysisSeam::crashedReason(Stage stage, int signal, int exitStatus)
+{
+    if (stage != Stage::Idle && stage != Stage::FileReading)
+        return QStringLiteral("%1 crashed").arg(engineName(stage));
+    if (signal != 0)
+        return QStringLiteral("the analyzer crashed (signal %1)").arg(signal);
+    return QStringLiteral("the analyzer ended unexpectedly (exit status %1)").arg(exitStatus);
+}
+
+void HelperAnalysisSeam::warmUp(const Settings& settings)
+{
+    if (settings.boolValue(QStringLiteral("analyzeInProcess")))
+        return;
+    const HelperOptions options = optionsFromSettings(settings);
+    if (options.program.isEmpty())
+        return;
+    SpareHelper& spare = spareHelper();
+    std::lock_guard lock(spare.lock);
+    if (spare.process)
+        return;
+    spare.program = options.program;
+    spare.heartbeat = heartbeatFor(options.timeLimit);
+    spare.process = AnalyzerProcess::start(spare.program, spare.heartbeat, nullptr);
+}
+
+bool HelperAnalysisSeam::ensureProcess()
+{
+    if (m_process)
+        return true;
+    {
+        SpareHelper& spare = spareHelper();
+        std::lock_guard lock(spare.lock);
+        if (spare.process && spare.program == m_options.program && spare.heartbeat == heartbeatFor(m_options.timeLimit))
+            m_process = std::move(spare.process);
+    }
+    if (m_process)
+        return true;
+    QString error = QStringLiteral("no helper program");
+    if (!m_options.program.isEmpty())
+        m_process = AnalyzerProcess::start(m_options.program, heartbeatFor(m_options.timeLimit), &error);
+    if (m_process)
+        return true;
+    warnOnceAboutFallback(error);
+    m_fallback = std::make_unique<DirectAnalysisSeam>();
+    return false;
+}
+
+std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& path, const QVariantMap& options,
+                                                               TagrelayStayOpenProcess* bridge)
+{
+    m_failureReason.clear();
+    if (m_fallback || !ensureProcess()) {
+        if (!bridge && options.value(QStringLiteral("videoUtility")).toString() == QLatin1String("exiftool")) {
+            if (!m_fallbackBridge)
+                m_fallbackBridge = TagrelayStayOpenProcess::init();
+            bridge = m_fallbackBridge.get();
+        }
+        auto data = m_fallback->analyse(path, options, bridge);
+        m_failureReason = m_fallback->failureReason();
+        return data;
+    }
+
+    using AnalyzerProtocol::Type;
+    const auto test = m_options.testRequests.constFind(path);
+    const auto send = [&] {
+        return test == m_options.testRequests.cend()
+                   ? m_process->send(Type::Analyse, AnalyzerProtocol::encodeAnalyse(path, options))
+                   : m_process->send(test->first, QByteArray(1, static_cast<char>(test->second)));
+    };
+    bool sent = send();
+    if (!sent) {
+        // The helper ended while idle, so this file has nothing to do with it: one fresh helper.
+        m_process.reset();
+        sent = ensureProcess() && send();
+        if (!m_process)
+            return analyse(path, options, bridge);
+    }
+    const auto giveUp = [&](const QString& reason) {
+        m_process.reset();
+        m_failureReason = reason;
+        return nullptr;
+    };
+    if (!sent) {
+        m_process->kill();
+        return giveUp(
+            crashedReason(Stage(m_process->stage()), m_process->terminatingSignal(), m_process->exitStatus()));
+    }
+
+    auto lastHeard = std::chrono::steady_clock::now();
+    for (;;) {
+        if (m_cancel && m_cancel->load())
+            return giveUp(QStringLiteral("cancelled"));
+        AnalyzerProtocol::Message message;
+        bool bytesArrived = false;
+        switch (m_process->receive(kPollSlice, message, bytesArrived)) {
+        case AnalyzerProcess::Received::Ended:
+            return giveUp(
+                crashedReason(Stage(m_process->stage()), m_process->terminatingSignal(), m_process->exitStatus()));
+        case AnalyzerProcess::Received::Nothing:
+            if (bytesArrived)
+                lastHeard = std::chrono::steady_clock::now();
+            else if (std::chrono::steady_clock::now() - lastHeard > m_process->silenceLimit(m_options.timeLimit))
+                return giveUp(stoppedRespondingReason(Stage(m_process->stage())));
+            continue;
+        case AnalyzerProcess::Received::Message:
+            lastHeard = std::chrono::steady_clock::now();
+            break;
+        }
+        switch (message.type) {
+        case Type::Progress:
+            continue;
+        case Type::Result: {
+            QString error;
+            std::shared_ptr<const VeltrixData> data = VeltrixDataCodec::decode(message.payload, &error);
+            if (!data)
+                return giveUp(QStringLiteral("the analyzer sent a broken result (%1)").arg(error));
+            return data;
+        }
+        case Type::Failed:
+            m_failureReason = QString::fromUtf8(message.payload);
+            return nullptr;
+        default:
+            return giveUp(QStringLiteral("the analyzer sent an unexpected answer"));
+        }
+    }
+}
+
+AnalysisSeamFactory helperAnalysisSeamFactory(HelperOptions options)
+{
+    return [options = std::move(options)] { return std::make_unique<HelperAnalysisSeam>(options); };
+}
+
+AnalysisSeamFactory analysisSeamFactoryForSettings(const Settings& settings)
+{
+    if (settings.boolValue(QStringLiteral("analyzeInProcess")))
+        return directAnalysisSeamFactory();
+    HelperOptions options = optionsFromSettings(settings);
+    if (options.program.isEmpty()) {
+        warnOnceAboutFallback(QStringLiteral("veltrix-analyzer not found"));
+        return directAnalysisSeamFactory();
+    }
+    return helperAnalysisSeamFactory(std::move(options));
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/AnalysisProgress.h"
+#include "pipeline/AnalysisSeam.h"
+#include "pipeline/analyzer/AnalyzerProcess.h"
+
+#include <QHash>
+
+#include <chrono>
+
+class Settings;
+
+// How a worker's helper is run.
+struct HelperOptions {
+    QString program = AnalyzerProcess::helperProgram();
+    // The helper is killed when it reports nothing for this long: progress, not total time, is
+    // limited, so a long digest or a long stream that keeps reporting is never cut short.
+    std::chrono::milliseconds timeLimit{20000};
+    // Test-only: paths for which the seam sends this request instead of the analysis, to have the
+    // helper hang or crash like an engine in the given stage. Normal runs leave it empty.
+    QHash<QString, std::pair<AnalyzerProtocol::Type, AnalysisProgress::Stage>> testRequests;
+};
+
+// Runs each analysis in the worker's veltrix-analyzer helper, started on first use. When the helper
+// dies or reports nothing within the time limit, the seam kills it (and with it its ExifTool
+// child), answers null with the reason ("the media engine stopped responding", "the image engine
+// crashed", ...), and starts a fresh helper for the next file. The helper brings its own ExifTool
+// bridge, so the worker needs none.
+//
+// When the helper cannot be started at all, the seam logs one warning and analyses in the worker's
+// own thread from then on.
+//
+// Ownership: owns the helper process. Threads: the owning worker only; the helper is tied to the
+// thread that started it. The cancel flag is read while waiting: once it is set, the helper is
+// killed at once (within a polling slice of 50 ms) and analyse answers null.
+class HelperAnalysisSeam : public AnalysisSeam {
+public:
+    explicit HelperAnalysisSeam(HelperOptions options);
+    ~HelperAnalysisSeam() override;
+
+    std::shared_ptr<const VeltrixData> analyse(const QString& path, const QVariantMap& options,
+                                               TagrelayStayOpenProcess* bridge) override;
+    QString failureReason() const override { return m_failureReason; }
+    bool usesWorkerBridge() const override { return false; }
+    void setCancelFlag(const std::atomic<bool>* flag) override { m_cancel = flag; }
+
+    // Starts one helper now, on the calling thread, for the first seam that needs one: its start-up
+    // (loading the engine libraries) then overlaps with the caller's own. Call it on a thread that
+    // lives as long as the program (the main thread), before the run; a helper nobody takes is
+    // killed at exit. Does nothing when the settings choose the in-process path.
+    static void warmUp(const Settings& settings);
+
+    // The helper in use, if any (diagnostics and tests).
+    pid_t helperProcessId() const { return m_process ? m_process->processId() : -1; }
+
+    // "the media engine stopped responding", "the analyzer crashed (signal 11)", ...
+    static QString stoppedRespondingReason(AnalysisProgress::Stage stage);
+    static QString crashedReason(AnalysisProgress::Stage stage, int signal, int exitStatus);
+
+private:
+    bool ensureProcess();
+
+    HelperOptions m_options;
+    std::unique_ptr<AnalyzerProcess> m_process;
+    std::unique_ptr<DirectAnalysisSeam> m_fallback; // once the helper could not start
+    std::unique_ptr<TagrelayStayOpenProcess> m_fallbackBridge;
+    const std::atomic<bool>* m_cancel = nullptr;
+    QString m_failureReason;
+};
+
+// The helper when it can run, or the worker's own thread when the settings ask for it
+// ("analyzeInProcess") or no helper is installed (logged once).
+AnalysisSeamFactory analysisSeamFactoryForSettings(const Settings& settings);
+AnalysisSeamFactory helperAnalysisSeamFactory(HelperOptions options);

@@ -1,0 +1,263 @@
+// The workers' analyzer helper: the same results as in process, and a run that completes whatever
+// an engine does to the helper.
+
+#include "EventLoop.h"
+#include "HelperProcesses.h"
+
+#include "engines/image/oEXIV2.h"
+#include "engines/media/oMediaInfo.h"
+#include "pipeline/DataCacher.h"
+#include "pipeline/FilelistFiller.h"
+#include "pipeline/Settings.h"
+#include "pipeline/analyzer/AnalyzerCommand.h"
+#include "pipeline/analyzer/HelperAnalysisSeam.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+using AnalysisProgress::Stage;
+using AnalyzerProtocol::Type;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(VELTRIX_FIXTURES_DIR);
+
+QList<FilelistItemPtr> itemsFor(const QStringList& paths)
+{
+    QList<FilelistItemPtr> items;
+    for (const QString& path : paths)
+        items.append(FilelistItem::itemWithFilenameAndPrefixedPath(path, path));
+    return items;
+}
+
+// Runs the items through a DataCacher with the given seams until every entry has its notice.
+QList<DataCacherNotice> runToTheEnd(DataCacher& cacher, const QList<FilelistItemPtr>& items)
+{
+    QList<DataCacherNotice> notices;
+    QObject::connect(&cacher, &DataCacher::dataCacherNewObjectReady,
+                     [&](const DataCacherNotice& notice) { notices.append(notice); });
+    cacher.processFiles(items);
+    EXPECT_TRUE(processEventsUntil([&] { return notices.size() == items.size(); }, 120000));
+    EXPECT_TRUE(processEventsUntil([&] { return cacher.numberOfLiveThreads() == 0; }, 30000));
+    return notices;
+}
+
+class TheAnalyzerHelper : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        markHelperRun();
+        oEXIV2::setupLibrary();
+        oMediaInfo::setupLibrary();
+    }
+    void SetUp() override { ASSERT_FALSE(AnalyzerProcess::helperProgram().isEmpty()) << "veltrix-analyzer not built"; }
+    void TearDown() override
+    {
+        EXPECT_TRUE(noHelperProcessWithin(2000ms)) << liveHelperProcesses().join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(TheAnalyzerHelper, givesTheSameResultsAsTheWorkersOwnThread)
+{
+    const QStringList paths = {
+        kFixtures + "/media/video.mp4",        kFixtures + "/media/multi.mkv",  kFixtures + "/media/cover.mp3",
+        kFixtures + "/image/camera.jpg",       kFixtures + "/image/photo.heic", kFixtures + "/media/notes.txt",
+        kFixtures + "/media/no-such-file.mov",
+    };
+    for (const char* engine : {"mediainfo", "exiftool"}) {
+        SCOPED_TRACE(engine);
+        Settings settings(Settings::Source::DefaultsOnly);
+        settings.setValue(QStringLiteral("computeFileHashes"), true);
+        settings.setValue(QStringLiteral("videoUtility"), QString::fromLatin1(engine));
+        const QList<FilelistItemPtr> helped = itemsFor(paths);
+        const QList<FilelistItemPtr> direct = itemsFor(paths);
+        {
+            DataCacher viaHelper(settings); // the default path
+            runToTheEnd(viaHelper, helped);
+            DataCacher inProcess(settings, directAnalysisSeamFactory());
+            runToTheEnd(inProcess, direct);
+        }
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            SCOPED_TRACE(qPrintable(paths[i]));
+            ASSERT_TRUE(helped[i]->isDone());
+            EXPECT_EQ(helped[i]->isFailed(), direct[i]->isFailed());
+            const VeltrixDataPtr a = helped[i]->veltrixData();
+            const VeltrixDataPtr b = direct[i]->veltrixData();
+            ASSERT_EQ(a == nullptr, b == nullptr);
+            if (!a)
+                continue;
+            EXPECT_EQ(a->stringForExportText(), b->stringForExportText());
+            EXPECT_EQ(a->stringForExportGeneral(), b->stringForExportGeneral());
+            EXPECT_EQ(a->duration(), b->duration());
+            EXPECT_EQ(a->mapLocation(), b->mapLocation());
+            EXPECT_EQ(std::tuple(a->isImage(), a->isVideo(), a->isAudio(), a->isUnknown()),
+                      std::tuple(b->isImage(), b->isVideo(), b->isAudio(), b->isUnknown()));
+        }
+    }
+}
+
+TEST_F(TheAnalyzerHelper, failsTheFileAnEngineHangsOrCrashesOnAndGoesOnWithAFreshHelper)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        Type request;
+        Stage stage;
+        QString reason;
+    } misbehaving[] = {
+        {QStringLiteral("/hostile/media-hang"), Type::TestHang, Stage::MediaEngine,
+         QStringLiteral("the media engine stopped responding")},
+        {QStringLiteral("/hostile/image-crash"), Type::TestCrash, Stage::ImageEngine,
+         QStringLiteral("the image engine crashed")},
+        {QStringLiteral("/hostile/exiftool-hang"), Type::TestHang, Stage::TagTool,
+         QStringLiteral("ExifTool stopped responding")},
+        {QStringLiteral("/hostile/helper-hang"), Type::TestHang, Stage::Idle,
+         QStringLiteral("the analyzer stopped responding")},
+        {QStringLiteral("/hostile/helper-crash"), Type::TestCrash, Stage::Idle,
+         QStringLiteral("the analyzer crashed (signal 11)")},
+    };
+    HelperOptions options;
+    options.timeLimit = 2000ms;
+    QStringList paths;
+    for (const auto& m : misbehaving) {
+        options.testRequests.insert(m.path, {m.request, m.stage});
+        // Each one between files that must still be analysed, ExifTool's movies among them, so a
+        // helper killed with its ExifTool child is replaced for the next file.
+        paths << m.path << kFixtures + "/media/video.mp4";
+    }
+    paths << fifo << kFixtures + "/image/camera.jpg";
+
+    Settings settings(Settings::Source::DefaultsOnly);
+    settings.setValue(QStringLiteral("videoUtility"), QStringLiteral("exiftool"));
+    const QList<FilelistItemPtr> items = itemsFor(paths);
+    DataCacher cacher(settings, helperAnalysisSeamFactory(options));
+    const QList<DataCacherNotice> notices = runToTheEnd(cacher, items);
+    ASSERT_EQ(notices.size(), items.size());
+
+    for (const FilelistItemPtr& item : items) {
+        SCOPED_TRACE(qPrintable(item->filename()));
+        EXPECT_TRUE(item->isDone());
+        const auto m = std::find_if(std::begin(misbehaving), std::end(misbehaving),
+                                    [&](const auto& c) { return c.path == item->filename(); });
+        if (m != std::end(misbehaving)) {
+            EXPECT_TRUE(item->isFailed());
+            EXPECT_EQ(item->failureReason(), m->reason);
+        } else if (item->filename() == fifo) {
+            EXPECT_TRUE(item->isFailed()) << "no engine reads a FIFO, and none waits for a writer";
+        } else {
+            EXPECT_FALSE(item->isFailed()) << item->failureReason().toStdString();
+            ASSERT_NE(item->veltrixData(), nullptr);
+            EXPECT_TRUE(item->veltrixData()->isContentHas(QStringLiteral("Format")));
+        }
+    }
+    for (const DataCacherNotice& notice : notices)
+        EXPECT_EQ(notice.failureReason, notice.file->failureReason()) << "the reason travels with the notice";
+}
+
+TEST_F(TheAnalyzerHelper, isKilledAtOnceWhenTheRunIsDestroyedDuringAHang)
+{
+    HelperOptions options;
+    options.timeLimit = 600000ms; // only the destruction can end this analysis
+    const QString hang = QStringLiteral("/hostile/hang");
+    options.testRequests.insert(hang, {Type::TestHang, Stage::MediaEngine});
+    Settings settings(Settings::Source::DefaultsOnly);
+    settings.setValue(QStringLiteral("videoUtility"), QStringLiteral("exiftool"));
+    // The movie first, so that the hanging helper also has an ExifTool child and its watchdog.
+    const QList<FilelistItemPtr> items = itemsFor({kFixtures + "/media/multi.mkv", hang});
+    auto cacher = std::make_unique<DataCacher>(settings, helperAnalysisSeamFactory(options));
+    QList<DataCacherNotice> notices;
+    QObject::connect(cacher.get(), &DataCacher::dataCacherNewObjectReady,
+                     [&](const DataCacherNotice& notice) { notices.append(notice); });
+    cacher->processFiles(items);
+    ASSERT_TRUE(processEventsUntil([&] { return notices.size() == 1; }, 60000));
+    ASSERT_TRUE(processEventsUntil([] { return liveHelperProcesses().size() >= 3; }, 10000))
+        << liveHelperProcesses().join(QLatin1Char('\n')).toStdString();
+
+    QElapsedTimer timer;
+    timer.start();
+    cacher.reset();
+    // A behaviour check with a generous bound: the destruction does not wait for the engine.
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_FALSE(items[1]->isDone()) << "a cancelled analysis leaves its item as it was";
+}
+
+TEST_F(TheAnalyzerHelper, runsEngineCommandsOffTheCallersThreadAndCanAbandonThem)
+{
+    QTemporaryDir dir;
+    const struct {
+        AnalyzerCommandRequest request;
+        bool ok;
+        const char* needle;
+    } cases[] = {
+        {{AnalyzerCommandRequest::Kind::Dump, kFixtures + "/media/mono.wav", QStringLiteral("mediainfo")},
+         true,
+         "Sampling rate"},
+        {{AnalyzerCommandRequest::Kind::Dump, kFixtures + "/image/camera.jpg", QStringLiteral("exiv2")},
+         true,
+         "Exif.Image.Make"},
+        {{AnalyzerCommandRequest::Kind::Dump, kFixtures + "/media/no-such-file.wav", QStringLiteral("mediainfo")},
+         false,
+         ""},
+        {{AnalyzerCommandRequest::Kind::ExtractPreviews, kFixtures + "/image/camera.jpg", dir.path()}, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.request.path));
+        QObject context;
+        std::optional<AnalyzerCommandResult> answer;
+        const auto command =
+            AnalyzerCommand::start(c.request, &context, [&](const AnalyzerCommandResult& r) { answer = r; });
+        ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }, 30000));
+        EXPECT_EQ(answer->ok, c.ok);
+        EXPECT_TRUE(answer->text.contains(QString::fromUtf8(c.needle)));
+        const AnalyzerCommandResult here = AnalyzerCommand::runHere(c.request);
+        EXPECT_EQ(here.ok, answer->ok);
+        EXPECT_EQ(here.text, answer->text) << "the helper answers what the engine answers in process";
+    }
+    EXPECT_FALSE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    // Abandoned while its helper is still busy: the completion never runs, and nothing is left.
+    QObject context;
+    bool completed = false;
+    auto command = AnalyzerCommand::start(
+        {AnalyzerCommandRequest::Kind::Dump, kFixtures + "/media/multi.mkv", QStringLiteral("mediainfo-trace")},
+        &context, [&](const AnalyzerCommandResult&) { completed = true; });
+    command->abandon();
+    command.reset();
+    drainEvents();
+    EXPECT_FALSE(completed);
+}
+
+TEST_F(TheAnalyzerHelper, neverCutsShortALongDigestThatKeepsReporting)
+{
+    // Digests of 512 MiB take seconds; the limit is a fraction of that, so only the digest's own
+    // progress reports keep the helper alive.
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.bin"));
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(512) << 20));
+    }
+    HelperOptions options;
+    options.timeLimit = 600ms;
+    Settings settings(Settings::Source::DefaultsOnly);
+    settings.setValue(QStringLiteral("computeFileHashes"), true);
+    const QList<FilelistItemPtr> items = itemsFor({big});
+    DataCacher cacher(settings, helperAnalysisSeamFactory(options));
+    runToTheEnd(cacher, items);
+    ASSERT_TRUE(items[0]->isDone());
+    EXPECT_FALSE(items[0]->isFailed()) << items[0]->failureReason().toStdString();
+    ASSERT_NE(items[0]->veltrixData(), nullptr);
+    const GeneralInfo* general = items[0]->veltrixData()->generalInfo();
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(general->md5, QStringLiteral("aa559b4e3523a6c931f08f4df52d58f2")); // MD5 of 512 MiB of zeros
+}
