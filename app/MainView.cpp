@@ -1,0 +1,836 @@
+#include "app/MainView.h"
+
+#include "app/AppController.h"
+#include "app/FilelistTable.h"
+#include "app/MainWindowController.h"
+#include "app/PlatformIcons.h"
+#include "app/comparison/ComparisonController.h"
+#include "app/myStaticImageView.h"
+#include "app/panes/ExtendedOutline.h"
+#include "app/panes/OutlineDelegate.h"
+#include "app/panes/StreamsTable.h"
+#include "core/Utilities.h"
+#include "engines/image/oEXIV2.h"
+#include "engines/media/oMediaInfo.h"
+#include "pipeline/FilelistFiller.h"
+#include "pipeline/Settings.h"
+#include "pipeline/WindowWorker.h"
+#include "ui_MainWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPropertyAnimation>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+namespace {
+
+constexpr int kBusyIndicatorDelayMs = 400;
+constexpr int kNoticeSliceMs = 8;
+constexpr qint64 kRearrangeIntervalMs = 100;
+const QString kCanNotProcess = QStringLiteral("Can not process the file");
+
+// Escape and Return in the search fields, as the filter's key table says.
+class SearchFieldKeys : public QObject {
+public:
+    SearchFieldKeys(QObject* parent, std::function<bool(int key)> handler)
+        : QObject(parent), m_handler(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (m_handler(key))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(int)> m_handler;
+};
+
+} // namespace
+
+MainView::MainView(MainWindowController& window, Ui::MainWindow& ui, Settings& settings)
+    : QObject(&window), m_window(window), m_ui(ui), m_settings(settings)
+{
+    m_model = new FilelistModel(this);
+    m_arranged = new FilelistProxyModel(this);
+    m_arranged->setSourceModel(m_model);
+
+    FilelistTable* table = m_ui.filelistTable;
+    table->setModel(m_arranged);
+    table->setBoss(this);
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
+    connect(table, &FilelistTable::filelistItemsDidRemoved, this, &MainView::filelistItemsDidRemoved);
+    connect(table, &FilelistTable::refreshClickedItem, this, &MainView::refreshInfo);
+    connect(table, &FilelistTable::revealClickedItem, this, &MainView::revealInFinder);
+
+    m_rearrangeTimer.setSingleShot(true);
+    m_rearrangeTimer.setInterval(0);
+    m_noticeTimer.setSingleShot(true);
+    m_noticeTimer.setInterval(0);
+    connect(&m_noticeTimer, &QTimer::timeout, this, &MainView::handlePendingNotices);
+    connect(&m_rearrangeTimer, &QTimer::timeout, this, [this] {
+        m_sinceRearrange.start();
+        if (m_arranged->filter())
+            m_arranged->rearrange();
+        arrangedListChanged();
+    });
+    m_busyTimer.setSingleShot(true);
+    m_busyTimer.setInterval(kBusyIndicatorDelayMs);
+    connect(&m_busyTimer, &QTimer::timeout, this, [this] {
+        if (m_isWindowClosing || !m_busyItem || m_busyItem->isDone() || m_busyItem != m_worker->currentFile())
+            return;
+        m_ui.progress->show();
+    });
+    // The panes.
+    m_streamsTable = new StreamsTable(m_ui.generalStreamsContainer);
+    m_streamsTable->setObjectName(QStringLiteral("generalStreamsTable"));
+    m_streamsTable->setSettings(&m_settings);
+    m_ui.generalStreamsLayout->addWidget(m_streamsTable);
+    connect(m_streamsTable, &StreamsTable::streamActivated, this, &MainView::doubleClickOnGeneralStreams);
+    m_advOutline = new ExtendedOutline(m_ui.tableContainer);
+    m_advOutline->setObjectName(QStringLiteral("advOutline"));
+    m_advOutline->setSettings(&m_settings);
+    m_ui.tableContainerLayout->addWidget(m_advOutline);
+    m_comparisonView = new ComparisonController(m_ui.tabComparison);
+    m_comparisonView->setObjectName(QStringLiteral("comparisonController"));
+    m_comparisonView->setSettings(&m_settings);
+    m_ui.comparisonLayout->addWidget(m_comparisonView);
+
+    m_ui.progress->hide();
+    m_ui.bgProgress->hide();
+    m_ui.labelTotalDuration->hide();
+
+    QFont formatFont = m_ui.labelGeneralFormat->font();
+    formatFont.setBold(true);
+    formatFont.setPointSizeF(formatFont.pointSizeF() * 1.25);
+    m_ui.labelGeneralFormat->setFont(formatFont);
+    QFont headerFont = m_ui.labelGeneralSecondaryHeader1->font();
+    headerFont.setBold(true);
+    m_ui.labelGeneralSecondaryHeader1->setFont(headerFont);
+
+    // The filter's inputs.
+    connect(m_ui.filenameSearchField, &QLineEdit::textChanged, this, [this] { updateFilenameSearch(); });
+    m_ui.filenameSearchField->installEventFilter(new SearchFieldKeys(this, [this](int key) {
+        if (key != Qt::Key_Escape || m_ui.filenameSearchField->text().isEmpty())
+            return false;
+        m_ui.filenameSearchField->clear();
+        updateFilenameSearch();
+        return true;
+    }));
+    m_ui.searchField->installEventFilter(new SearchFieldKeys(this, [this](int key) {
+        if (key == Qt::Key_Escape) {
+            hideExtSearchBarAnimated();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            updateExtSearch();
+            return true;
+        }
+        return false;
+    }));
+    connect(m_ui.searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            updateExtSearch();
+    });
+    connect(m_ui.searchBarDone, &QToolButton::clicked, this, [this] { hideExtSearchBarAnimated(); });
+    connect(m_ui.tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab != MainWindowController::ComparisonTab)
+            m_comparisonView->hideControls();
+    });
+}
+
+MainView::~MainView()
+{
+    m_busyTimer.stop();
+    m_rearrangeTimer.stop();
+    m_noticeTimer.stop();
+    if (m_cacher) {
+        m_cacher->disconnect(this);
+        if (m_worker)
+            m_worker->setDataCacher(nullptr);
+    }
+}
+
+FilelistTable* MainView::filelistTable() const
+{
+    return m_ui.filelistTable;
+}
+
+const QList<FilelistItemPtr>& MainView::filelist() const
+{
+    return m_model->items();
+}
+
+bool MainView::canExport() const
+{
+    return m_worker && m_worker->currentVeltrixData() != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs
+
+void MainView::dropCacher()
+{
+    if (!m_cacher)
+        return;
+    m_cacher->disconnect(this);
+    m_cacher->cancelThreads();
+    if (m_worker)
+        m_worker->setDataCacher(nullptr);
+    // The workers finish their file in flight on their own; the object goes once they have, or
+    // with this view at the latest (it joins them then), so it never outlives the settings.
+    DataCacher* old = m_cacher.release();
+    if (old->numberOfLiveThreads() == 0) {
+        delete old;
+        return;
+    }
+    old->setParent(this);
+    connect(old, &DataCacher::workersDidEnd, old, &QObject::deleteLater);
+    if (old->numberOfLiveThreads() == 0)
+        old->deleteLater();
+}
+
+void MainView::processFiles(const QList<QUrl>& urls)
+{
+    _processFiles(urls, false, {});
+}
+
+void MainView::_processFiles(const QList<QUrl>& urls, bool securityScoped, const QList<QUrl>&)
+{
+    m_ui.filelistTable->clearSelection();
+    m_model->setItems({});
+    m_totalDuration = 0;
+    m_ui.labelTotalDuration->setText(QString());
+    if (m_worker)
+        m_worker->setCurrentFile(nullptr);
+
+    dropCacher();
+    m_pendingNotices.clear(); // the old run's results never reach the new list
+    m_cacher = std::make_unique<DataCacher>(m_settings, m_seamFactory);
+    m_cacher->setMTMode(m_settings.mtMode());
+    connect(m_cacher.get(), &DataCacher::dataCacherNewObjectReady, this, &MainView::dataCacherNewObjectReady);
+    if (m_worker)
+        m_worker->setDataCacher(m_cacher.get());
+
+    QList<FilelistItemPtr> items = securityScoped ? FilelistFiller::fillerWithSecurityScopedArray(urls).takeFilelist()
+                                                  : FilelistFiller::fillerWithSourceArray(urls).takeFilelist();
+    m_model->setItems(items);
+
+    if (m_worker)
+        m_worker->startNewProcessingWithFiles(items, true);
+    updateTotalDurationAndFileCount();
+    updateTotalProgress();
+    m_cacher->processFiles(items);
+    if (m_arranged->rowCount() > 0)
+        selectArrangedRow(0);
+    else
+        showFileAtIndex(-1);
+}
+
+void MainView::processAdditionalFiles(const QList<QUrl>& urls)
+{
+    processAdditionalFilesAtIndex(urls, -1);
+}
+
+void MainView::processAdditionalFilesAndSelectFirst(const QList<QUrl>& urls)
+{
+    processAdditionalFilesAtIndex(urls, -2);
+}
+
+void MainView::processAdditionalFilesAtIndex(const QList<QUrl>& urls, int index)
+{
+    const int arrangedBefore = m_arranged->rowCount();
+    if (filelist().isEmpty()) {
+        processFiles(urls);
+        return;
+    }
+    const QList<FilelistItemPtr> items = FilelistFiller::fillerWithSourceArray(urls).takeFilelist();
+    const int count = static_cast<int>(filelist().size());
+    m_model->insertItems(index >= 0 && index < count ? index : count, items);
+
+    if (!m_cacher) {
+        m_cacher = std::make_unique<DataCacher>(m_settings, m_seamFactory);
+        m_cacher->setMTMode(m_settings.mtMode());
+        connect(m_cacher.get(), &DataCacher::dataCacherNewObjectReady, this, &MainView::dataCacherNewObjectReady);
+        if (m_worker)
+            m_worker->setDataCacher(m_cacher.get());
+    }
+    if (m_worker)
+        m_worker->startNewProcessingWithFiles(items, false);
+    updateTotalDurationAndFileCount();
+    updateTotalProgress();
+    m_cacher->processFiles(items);
+    if (index == -2 && !items.isEmpty())
+        selectArrangedRow(arrangedBefore);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection and results
+
+int MainView::selectedArrangedRow() const
+{
+    const QModelIndexList rows = m_ui.filelistTable->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return -1;
+    const QModelIndex current = m_ui.filelistTable->selectionModel()->currentIndex();
+    int lowest = rows.first().row();
+    for (const QModelIndex& index : rows) {
+        if (current.isValid() && index.row() == current.row())
+            return index.row();
+        lowest = std::min(lowest, index.row());
+    }
+    return lowest;
+}
+
+void MainView::selectArrangedRow(int row)
+{
+    if (row < 0 || row >= m_arranged->rowCount())
+        return;
+    QItemSelectionModel* selection = m_ui.filelistTable->selectionModel();
+    const QModelIndex index = m_arranged->index(row, 0);
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void MainView::selectionChanged()
+{
+    const int row = selectedArrangedRow();
+    if (row < 0 && m_arranged->rowCount() > 0) {
+        selectArrangedRow(0);
+        return; // the new selection shows row 0
+    }
+    showFileAtIndex(row);
+}
+
+void MainView::showFileAtIndex(int arrangedRow)
+{
+    if (arrangedRow < 0) {
+        if (m_arranged->rowCount() != 0)
+            return;
+        clearTheView();
+        stopBusyIndicator();
+        if (m_worker)
+            m_worker->setCurrentFile(nullptr);
+        updateTotalDurationAndFileCount();
+        m_window.updateWindowTitle();
+        emit VELTRIX_workerFileDidChange();
+        return;
+    }
+    const FilelistItemPtr item = m_arranged->itemAt(arrangedRow);
+    if (!item || !m_worker)
+        return;
+    m_worker->setCurrentFile(item);
+    m_window.updateWindowTitle();
+    emit VELTRIX_workerFileDidChange();
+    if (const VeltrixDataPtr data = item->veltrixData()) {
+        stopBusyIndicator();
+        showVeltrixData(data);
+        return;
+    }
+    clearTheView();
+    if (item->isFailed()) {
+        stopBusyIndicator();
+        setFailedText(item);
+        return;
+    }
+    startBusyIndicatorLater(item);
+    if (m_cacher)
+        m_cacher->processFileFirstly(item);
+}
+
+void MainView::startBusyIndicatorLater(const FilelistItemPtr& item)
+{
+    m_ui.progress->hide();
+    m_busyItem = item;
+    m_busyTimer.start();
+}
+
+void MainView::stopBusyIndicator()
+{
+    m_busyTimer.stop();
+    m_busyItem.reset();
+    m_ui.progress->hide();
+}
+
+bool MainView::isBusyIndicatorShown() const
+{
+    return !m_ui.progress->isHidden();
+}
+
+void MainView::setFailedText(const FilelistItemPtr& item)
+{
+    m_ui.labelGeneralFormat->setText(kCanNotProcess);
+    m_ui.labelGeneralKind->setText(item ? item->failureReason() : QString());
+}
+
+void MainView::dataCacherNewObjectReady(const DataCacherNotice& notice)
+{
+    if (m_isWindowClosing || !notice.file || !m_worker)
+        return;
+    m_pendingNotices.append(notice);
+    if (!m_noticeTimer.isActive())
+        m_noticeTimer.start();
+}
+
+void MainView::handlePendingNotices()
+{
+    if (m_isWindowClosing || !m_worker) {
+        m_pendingNotices.clear();
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    qsizetype handled = 0;
+    while (handled < m_pendingNotices.size() && slice.elapsed() < kNoticeSliceMs)
+        handleNotice(m_pendingNotices.at(handled++));
+    m_pendingNotices.remove(0, handled);
+    // The run's last result arranges the list at once: its final state is never held back.
+    if (m_pendingNotices.isEmpty() && m_worker->processingIsDone())
+        m_rearrangeTimer.start(0);
+    else
+        scheduleRearrange();
+    if (selectedArrangedRow() < 0 && m_arranged->rowCount() > 0)
+        selectArrangedRow(0);
+    updateTotalDurationAndFileCount();
+    updateTotalProgress();
+    if (!m_pendingNotices.isEmpty())
+        m_noticeTimer.start();
+}
+
+void MainView::handleNotice(const DataCacherNotice& notice)
+{
+    if (notice.data)
+        m_worker->setIsTotalDurationChanged(true);
+    m_worker->fileIsReady(notice.file);
+    if (!notice.failureReason.isEmpty() && notice.file->failureReason().isEmpty())
+        notice.file->setFailureReason(notice.failureReason);
+    m_model->itemChanged(notice.file.get());
+
+    if (notice.file == m_worker->currentFile()) {
+        stopBusyIndicator();
+        if (notice.status == DataCacherNotice::Analysed) {
+            if (notice.data)
+                showVeltrixData(notice.data);
+            else {
+                clearTheView();
+                setFailedText(notice.file);
+            }
+        }
+        emit VELTRIX_workerFileDidChange();
+    }
+}
+
+void MainView::scheduleRearrange()
+{
+    // One pass per burst of notices, and while results stream in at most one per interval: a pass
+    // over a long filtered list costs milliseconds.
+    if (m_rearrangeTimer.isActive())
+        return;
+    const qint64 since = m_sinceRearrange.isValid() ? m_sinceRearrange.elapsed() : kRearrangeIntervalMs;
+    m_rearrangeTimer.start(static_cast<int>(std::max<qint64>(0, kRearrangeIntervalMs - since)));
+}
+
+void MainView::arrangedListChanged()
+{
+    updateTotalDurationAndFileCount();
+    emit VELTRIX_windowArrangedFilelistDidChange();
+    if (selectedArrangedRow() < 0 && m_arranged->rowCount() > 0)
+        selectArrangedRow(0);
+    if (m_window.currentTab() == MainWindowController::ComparisonTab)
+        updateComparisonView();
+}
+
+void MainView::setWindowIsClosing()
+{
+    m_isWindowClosing = true;
+    stopBusyIndicator();
+    m_rearrangeTimer.stop();
+    m_noticeTimer.stop();
+    m_pendingNotices.clear();
+    if (m_cacher)
+        m_cacher->cancelThreadsAndWait();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Panes
+
+void MainView::clearTheView()
+{
+    m_ui.cover->setImage({});
+    m_ui.labelGeneralKind->clear();
+    m_ui.labelGeneralFormat->clear();
+    m_ui.labelGeneralSize->clear();
+    m_ui.labelGeneralSecondaryHeader1->clear();
+    m_ui.labelGeneralSecondary1->clear();
+    setStreamsContent(nullptr);
+    showExtendedContent(nullptr);
+}
+
+void MainView::showVeltrixData(const VeltrixDataPtr& data)
+{
+    const GeneralInfo* general = data ? data->generalInfo() : nullptr;
+    if (!general || general->isEmpty()) {
+        clearTheView();
+        setFailedText(m_worker ? m_worker->currentFile() : nullptr);
+        return;
+    }
+    m_ui.labelGeneralKind->setText(general->fileKind.value_or(QString()));
+    m_ui.labelGeneralFormat->setText(general->format.value_or(QString()));
+    m_ui.labelGeneralSize->setText(general->filesize.value_or(QString()));
+
+    const QString duration = general->duration.value_or(QString());
+    if (duration.isEmpty()) {
+        if (general->imageSize.value_or(QString()).isEmpty()) {
+            m_ui.labelGeneralSecondaryHeader1->clear();
+            m_ui.labelGeneralSecondary1->clear();
+        } else {
+            m_ui.labelGeneralSecondaryHeader1->setText(tr("Image Size:"));
+            m_ui.labelGeneralSecondary1->setText(general->imageSizeMP.value_or(QString()));
+        }
+    } else {
+        m_ui.labelGeneralSecondaryHeader1->setText(tr("Duration:"));
+        const QString bitrate = general->bitrate.value_or(QString());
+        m_ui.labelGeneralSecondary1->setText(bitrate.isEmpty() ? duration
+                                                               : QStringLiteral("%1 (%2)").arg(duration, bitrate));
+    }
+
+    const QImage cover = PlatformIcons::imageFromCoverData(general->coverData);
+    if (!cover.isNull())
+        m_ui.cover->setCoverImage(cover);
+    else
+        m_ui.cover->setImage(PlatformIcons::iconForFile(data->filename()).pixmap(256, 256).toImage());
+
+    setStreamsContent(data);
+    showExtendedContent(data);
+}
+
+void MainView::setStreamsContent(const VeltrixDataPtr& data)
+{
+    if (data)
+        m_streamsTable->setContent(data);
+    else
+        m_streamsTable->clear();
+}
+
+void MainView::showExtendedContent(const VeltrixDataPtr& data)
+{
+    if (!data || !data->extendedContent()) {
+        m_advOutline->clear();
+        return;
+    }
+    if (isExtSearchBarVisible() && !m_ui.searchField->text().isEmpty())
+        m_advOutline->setTree(data->extendedContentHaving(m_ui.searchField->text()).value_or(ExtTreeItemList()));
+    else
+        m_advOutline->setTree(*data->extendedContent());
+    m_advOutline->expandAllItems();
+}
+
+void MainView::doubleClickOnGeneralStreams(const QString& treeId)
+{
+    if (treeId.isEmpty())
+        return;
+    m_window.setCurrentTab(MainWindowController::ExtendedTab);
+    m_advOutline->scrollToTreeId(treeId);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void MainView::reprocessCurrentFile()
+{
+    const FilelistItemPtr item = m_worker ? m_worker->currentFile() : nullptr;
+    if (!item || !m_cacher)
+        return;
+    item->resetVeltrixData();
+    m_model->itemChanged(item.get());
+    clearTheView();
+    startBusyIndicatorLater(item);
+    m_cacher->processFileFirstly(item);
+}
+
+void MainView::refreshInfo(int arrangedRow)
+{
+    const FilelistItemPtr item = m_arranged->itemAt(arrangedRow);
+    if (!item || !m_cacher)
+        return;
+    item->resetVeltrixData();
+    m_model->itemChanged(item.get());
+    if (m_worker && item == m_worker->currentFile()) {
+        clearTheView();
+        startBusyIndicatorLater(item);
+    }
+    m_cacher->processFileFirstly(item);
+}
+
+void MainView::revealInFinder(int arrangedRow)
+{
+    const FilelistItemPtr item = m_arranged->itemAt(arrangedRow);
+    if (!item)
+        return;
+    const QString path = item->filename();
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QDesktopServices::openUrl(folder);
+        return;
+    }
+    // Asynchronous: a file manager that is slow to start must not hold the window.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [folder](QDBusPendingCallWatcher* finished) {
+        if (finished->isError())
+            QDesktopServices::openUrl(folder);
+        finished->deleteLater();
+    });
+}
+
+void MainView::copyGeneralInfo()
+{
+    const VeltrixDataPtr data = m_worker ? m_worker->currentVeltrixData() : nullptr;
+    if (!data)
+        return;
+    const QString name = QFileInfo(m_worker->currentFile()->filename()).fileName();
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("%1\n%2\n%3").arg(name, QString(name.size(), QLatin1Char('-')), data->stringForExportGeneral()));
+}
+
+void MainView::togglePreviewPanel2()
+{
+    // The preview panel is wired in here.
+}
+
+bool MainView::isExtSearchBarVisible() const
+{
+    return !m_ui.searchBar->isHidden();
+}
+
+void MainView::showExtSearchBarAnimated()
+{
+    if (isExtSearchBarVisible()) {
+        m_ui.searchField->setFocus();
+        return;
+    }
+    const int height = m_ui.searchBar->sizeHint().height();
+    m_ui.searchBar->setMaximumHeight(0);
+    m_ui.searchBar->show();
+    auto* animation = new QPropertyAnimation(m_ui.searchBar, "maximumHeight", this);
+    animation->setDuration(100);
+    animation->setStartValue(0);
+    animation->setEndValue(height);
+    connect(animation, &QPropertyAnimation::finished, this,
+            [this] { m_ui.searchBar->setMaximumHeight(QWIDGETSIZE_MAX); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    m_ui.searchField->setFocus();
+}
+
+void MainView::hideExtSearchBar(bool animated)
+{
+    if (!isExtSearchBarVisible()) {
+        updateFilelistFilter();
+        return;
+    }
+    if (!animated || !m_ui.searchBar->isVisible()) {
+        m_ui.searchBar->hide();
+        m_ui.searchBar->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        auto* animation = new QPropertyAnimation(m_ui.searchBar, "maximumHeight", this);
+        animation->setDuration(200);
+        animation->setStartValue(m_ui.searchBar->height());
+        animation->setEndValue(0);
+        connect(animation, &QPropertyAnimation::finished, this, [this] {
+            m_ui.searchBar->hide();
+            m_ui.searchBar->setMaximumHeight(QWIDGETSIZE_MAX);
+        });
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    updateFilelistFilter();
+}
+
+void MainView::hideExtSearchBarAnimated()
+{
+    hideExtSearchBar(true);
+    m_advOutline->setFocus();
+    const VeltrixDataPtr data = m_worker ? m_worker->currentVeltrixData() : nullptr;
+    if (data && data->extendedContent()) {
+        m_advOutline->setTree(*data->extendedContent());
+        m_advOutline->expandAllItems();
+    }
+}
+
+void MainView::updateExtSearch()
+{
+    updateFilelistFilter();
+    const VeltrixDataPtr data = m_worker ? m_worker->currentVeltrixData() : nullptr;
+    if (!data)
+        return;
+    const QString text = m_ui.searchField->text();
+    m_advOutline->setTree(text.isEmpty() ? data->extendedContent() ? *data->extendedContent() : ExtTreeItemList()
+                                         : data->extendedContentHaving(text).value_or(ExtTreeItemList()));
+    m_advOutline->expandAllItems();
+}
+
+void MainView::setWrapLongLines()
+{
+    const bool wrap = m_settings.boolValue(QStringLiteral("wrapLongLines"));
+    m_advOutline->setWrapLongLines(wrap);
+    m_streamsTable->setWrapLongLines(wrap);
+    m_comparisonView->setWrapLongLines(wrap);
+}
+
+void MainView::wrappingChanged()
+{
+    setWrapLongLines();
+}
+
+void MainView::updateTotalDurationAndFileCount()
+{
+    const QList<FilelistItemPtr>& items = filelist();
+    if (items.isEmpty()) {
+        m_ui.labelTotalDuration->hide();
+        m_canExportAll = false;
+        return;
+    }
+    m_ui.labelTotalDuration->show();
+    const int arrangedCount = m_arranged->rowCount();
+    const bool everyItemArranged = arrangedCount == items.size();
+    const QString files = everyItemArranged ? tr("%1 files").arg(arrangedCount)
+                                            : tr("%1 files (of %2 total)").arg(arrangedCount).arg(items.size());
+    const bool done = m_worker && m_worker->processingIsDone();
+    if (!done) {
+        m_ui.labelTotalDuration->setText(files);
+        m_canExportAll = false;
+        return;
+    }
+    if (m_worker->isTotalDurationChanged()) {
+        m_totalDuration = 0;
+        for (const FilelistItemPtr& item : items)
+            if (const VeltrixDataPtr data = item->veltrixData())
+                m_totalDuration += data->duration();
+        m_worker->setIsTotalDurationChanged(false);
+    }
+    int64_t shown = m_totalDuration;
+    if (!everyItemArranged) {
+        shown = 0;
+        for (int row = 0; row < arrangedCount; ++row)
+            if (const VeltrixDataPtr data = m_arranged->itemAt(row)->veltrixData())
+                shown += data->duration();
+    }
+    const QString duration = shown > 0 ? formatDurationUpToSeconds(shown) : QStringLiteral("00:00:00");
+    m_ui.labelTotalDuration->setText(tr("%1 in %2").arg(duration, files));
+    m_canExportAll = true;
+}
+
+void MainView::updateTotalProgress()
+{
+    if (!m_worker)
+        return;
+    const int64_t toProcess = m_worker->countToProcess();
+    const int64_t processed = m_worker->countProcessed();
+    m_ui.bgProgress->setMaximum(static_cast<int>(toProcess));
+    m_ui.bgProgress->setValue(static_cast<int>(std::min(processed, toProcess)));
+    m_ui.bgProgress->setToolTip(tr("%1 of %2 processed").arg(processed).arg(toProcess));
+    if (m_worker->processingIsDone())
+        m_ui.bgProgress->hide();
+    else if (toProcess >= 2)
+        m_ui.bgProgress->show();
+}
+
+void MainView::updateFilelistFilter()
+{
+    FilelistItemFilter filter;
+    filter.hideUnknownFiles = m_window.isHideUnknownFiles();
+    filter.filenameSearch = m_ui.filenameSearchField->text();
+    if (QLineEdit* global = m_window.globalSearchField())
+        filter.globalSearch = global->text();
+    m_arranged->setFilter(filter.isActive() ? std::optional<FilelistItemFilter>(filter) : std::nullopt);
+    arrangedListChanged();
+}
+
+void MainView::filelistItemsDidRemoved(const QList<FilelistItemPtr>& items)
+{
+    if (!m_worker)
+        return;
+    for (const FilelistItemPtr& item : items)
+        m_worker->fileIsRemoved(item);
+    // Removing the last unprocessed files ends the run: nothing else would report it.
+    if (m_worker->countProcessed() >= m_worker->countToProcess())
+        m_worker->setProcessingIsDone(true);
+    updateTotalProgress();
+    m_worker->setIsTotalDurationChanged(true);
+    updateTotalDurationAndFileCount();
+    if (m_arranged->rowCount() == 0)
+        showFileAtIndex(-1);
+}
+
+void MainView::displayCoversFrom(const VeltrixDataPtr& data)
+{
+    if (!data)
+        return;
+    const std::optional<QString> folder =
+        Utilities::createRandomTemporaryFolderInSubfolder(QStringLiteral("_Previews"));
+    if (!folder)
+        return;
+    QStringList written;
+    const bool saved = data->isImage() ? oEXIV2::savePreviewsOfFile(data->filename(), *folder, &written)
+                                       : oMediaInfo::saveCoversOfFile(data->filename(), *folder, &written);
+    if (saved && !written.isEmpty()) {
+        if (AppController* app = AppController::sharedAppController())
+            app->processTemporaryFilesInNewWindow(written, *folder);
+    }
+}
+
+void MainView::updateComparisonView()
+{
+    QList<VeltrixDataPtr> results;
+    QStringList paths;
+    const int limit = m_settings.intValue(QStringLiteral("compareFilesLimit"));
+    const int count = m_arranged->rowCount();
+    for (int row = 0; row < count && results.size() < limit; ++row) {
+        const FilelistItemPtr item = m_arranged->itemAt(row);
+        if (const VeltrixDataPtr data = item->veltrixData()) {
+            results.append(data);
+            paths.append(item->prefixedPath());
+        }
+    }
+    m_comparisonView->setItems(results, paths);
+}
+
+ExportEntryList MainView::arrayWithDataForExport() const
+{
+    ExportEntryList entries;
+    const int count = m_arranged->rowCount();
+    for (int row = 0; row < count; ++row) {
+        const FilelistItemPtr item = m_arranged->itemAt(row);
+        if (const VeltrixDataPtr data = item->veltrixData())
+            entries.append({item->filename(), item->prefixedPath(), data});
+    }
+    return entries;
+}
+
+QList<VeltrixDataPtr> MainView::_filesForComparison() const
+{
+    QList<VeltrixDataPtr> results;
+    const int limit = m_settings.intValue(QStringLiteral("compareFilesLimit"));
+    const int count = m_arranged->rowCount();
+    for (int row = 0; row < count && results.size() < limit; ++row)
+        if (const VeltrixDataPtr data = m_arranged->itemAt(row)->veltrixData())
+            results.append(data);
+    return results;
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "app/FilelistModel.h"
+#include "export/ExportEntry.h"
+#include "pipeline/AnalysisSeam.h"
+#include "pipeline/DataCacher.h"
+#include "pipeline/FilelistItem.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class ComparisonController;
+class ExtendedOutline;
+class FilelistTable;
+class MainWindowController;
+class StreamsTable;
+class Settings;
+class WindowWorker;
+class QItemSelection;
+namespace Ui {
+class MainWindow;
+}
+
+// The content of a main window: it holds the window's file list, runs its analysis on a
+// DataCacher, arranges the list through the filter (file-name search, content search, hide
+// switch), and shows the selected file's result in the summary and extended panes, with the totals
+// line, the run's progress and the result search bar.
+//
+// Ownership: owns the list (through its models) and the DataCacher of the current run; a replaced
+// run's DataCacher is cancelled and deleted once its workers have ended. The WindowWorker, the
+// settings and the widgets belong to the window.
+// Threads: main thread only; results arrive as queued notices. Re-arranging the list after results
+// is coalesced to one pass per turn of the event loop. Failures are shown, never thrown: a file
+// without a result reads "Can not process the file".
+class MainView : public QObject {
+    Q_OBJECT
+public:
+    MainView(MainWindowController& window, Ui::MainWindow& ui, Settings& settings);
+    ~MainView() override;
+
+    // Tests swap the analysis (the default is the pipeline's own).
+    void setAnalysisSeamFactory(AnalysisSeamFactory factory) { m_seamFactory = std::move(factory); }
+
+    void setWorker(WindowWorker* worker) { m_worker = worker; }
+    WindowWorker* worker() const { return m_worker; }
+    DataCacher* cacher() const { return m_cacher.get(); }
+    FilelistModel* filelistModel() const { return m_model; }
+    FilelistProxyModel* arrangedModel() const { return m_arranged; }
+    FilelistTable* filelistTable() const;
+    StreamsTable* generalStreamsTable() const { return m_streamsTable; }
+    ExtendedOutline* advOutline() const { return m_advOutline; }
+    ComparisonController* comparisonController() const { return m_comparisonView; }
+    const QList<FilelistItemPtr>& filelist() const;
+    int64_t totalDuration() const { return m_totalDuration; }
+    bool canExportAll() const { return m_canExportAll; }
+    bool canExport() const;
+    bool isWindowClosing() const { return m_isWindowClosing; }
+
+    // Runs: a new list (replacing the old one and cancelling its run) or files added to it.
+    void processFiles(const QList<QUrl>& urls);
+    void _processFiles(const QList<QUrl>& urls, bool securityScoped, const QList<QUrl>& recentUrls);
+    void processAdditionalFiles(const QList<QUrl>& urls);
+    void processAdditionalFilesAndSelectFirst(const QList<QUrl>& urls);
+    // index -1 appends, -2 appends and selects the first added row, 0 or more inserts there.
+    void processAdditionalFilesAtIndex(const QList<QUrl>& urls, int index);
+
+    void showFileAtIndex(int arrangedRow);
+    void setWindowIsClosing();
+    // Takes a result notice; notices are handled in slices of a few milliseconds on later turns of
+    // the event loop, so a flood of fast results never holds the window.
+    void dataCacherNewObjectReady(const DataCacherNotice& notice);
+    void showVeltrixData(const VeltrixDataPtr& data);
+    void clearTheView();
+
+    // Commands.
+    void reprocessCurrentFile();
+    void refreshInfo(int arrangedRow);
+    void revealInFinder(int arrangedRow);
+    void copyGeneralInfo();
+    void togglePreviewPanel2();
+    void doubleClickOnGeneralStreams(const QString& treeId);
+    void hideExtSearchBar(bool animated);
+    void hideExtSearchBarAnimated();
+    void showExtSearchBarAnimated();
+    void updateExtSearch();
+    void setWrapLongLines();
+    void wrappingChanged();
+    void updateTotalDurationAndFileCount();
+    void updateTotalProgress();
+    void updateFilelistFilter();
+    void updateFilenameSearch() { updateFilelistFilter(); }
+    void updateGlobalSearch() { updateFilelistFilter(); }
+    void displayCoversFrom(const VeltrixDataPtr& data);
+    // Hooks that the comparison and map pieces fill in.
+    void updateComparisonView();
+    void handleClickOnGeoLocation() {}
+
+    // Feeds of the export and the comparison.
+    ExportEntryList arrayWithDataForExport() const;
+    QList<VeltrixDataPtr> _filesForComparison() const;
+    bool hasFilelistDesc() const { return m_cacher && !filelist().isEmpty(); }
+    bool isExtSearchBarVisible() const;
+    // The busy indicator of the summary pane is shown (it appears 0.4 s after a wait starts).
+    bool isBusyIndicatorShown() const;
+
+signals:
+    void VELTRIX_workerFileDidChange();
+    void VELTRIX_windowArrangedFilelistDidChange();
+
+private:
+    void startBusyIndicatorLater(const FilelistItemPtr& item);
+    void stopBusyIndicator();
+    void filelistItemsDidRemoved(const QList<FilelistItemPtr>& items);
+    void selectionChanged();
+    void arrangedListChanged();
+    void scheduleRearrange();
+    void handlePendingNotices();
+    void handleNotice(const DataCacherNotice& notice);
+    void selectArrangedRow(int row);
+    int selectedArrangedRow() const;
+    void dropCacher();
+    void startRun(const QList<FilelistItemPtr>& items, bool cleanStart);
+    void setFailedText(const FilelistItemPtr& item);
+    void showExtendedContent(const VeltrixDataPtr& data);
+    void setStreamsContent(const VeltrixDataPtr& data);
+
+    MainWindowController& m_window;
+    Ui::MainWindow& m_ui;
+    Settings& m_settings;
+    WindowWorker* m_worker = nullptr;
+    AnalysisSeamFactory m_seamFactory = directAnalysisSeamFactory();
+    std::unique_ptr<DataCacher> m_cacher;
+    FilelistModel* m_model = nullptr;
+    FilelistProxyModel* m_arranged = nullptr;
+    int64_t m_totalDuration = 0;
+    bool m_isWindowClosing = false;
+    bool m_canExportAll = false;
+    QTimer m_rearrangeTimer;
+    QElapsedTimer m_sinceRearrange;
+    QTimer m_noticeTimer;
+    QList<DataCacherNotice> m_pendingNotices;
+    QTimer m_busyTimer;
+    FilelistItemPtr m_busyItem;
+    StreamsTable* m_streamsTable = nullptr;
+    ExtendedOutline* m_advOutline = nullptr;
+    ComparisonController* m_comparisonView = nullptr;
+};

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "pipeline/WindowWorker.h"
+
+#include <QAction>
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class AppController;
+class MainView;
+class Settings;
+class SidebarSplitView;
+class FilelistTable;
+class QButtonGroup;
+class QLineEdit;
+class QMimeData;
+namespace Ui {
+class MainWindow;
+}
+
+// One main window: toolbar, the sidebar with the file list beside four tabs (general, extended,
+// comparison, custom), the menu bar with its validated commands, drops of files, the window title
+// and the layout settings it restores when it opens and saves when it closes. The file processing
+// itself belongs to its MainView.
+//
+// Ownership: owns its MainView and its WindowWorker; deletes itself when closed, after telling the
+// application controller. Threads: main thread only. Cancelled panels and drops without file names
+// change nothing.
+class MainWindowController : public QMainWindow {
+    Q_OBJECT
+public:
+    enum Tab { GeneralTab = 0, ExtendedTab = 1, ComparisonTab = 2, CustomTab = 3 };
+
+    MainWindowController(AppController& app, Settings& settings, QWidget* parent = nullptr);
+    ~MainWindowController() override;
+
+    MainView* myView() const { return m_view.get(); }
+    WindowWorker& worker() { return m_worker; }
+    Ui::MainWindow& ui() { return *m_ui; }
+    SidebarSplitView* sidebarSplitView() const;
+    FilelistTable* filelistTable() const;
+    QLineEdit* globalSearchField() const { return m_globalSearchField; }
+    QButtonGroup* tabSelector() const { return m_tabSelector; }
+    QButtonGroup* tabSelector2() const { return m_tabSelector2; }
+    // The command of the menu bar by its name (the slot it runs), for the wiring and the tests.
+    QAction* action(const QString& name) const { return m_actions.value(name); }
+
+    // Files from a panel, the application or another window: replace the list on the next turn.
+    void processUrls(const QList<QUrl>& urls);
+
+    int currentTab() const;
+    // Values outside 0 to 3 select tab 0; the tab already shown changes nothing.
+    void setCurrentTab(int tab);
+    void hideSidebar();
+    void updateWindowTitle();
+    bool isHideUnknownFiles() const { return m_hideUnknownFiles; }
+    bool openSidebar() const { return m_openSidebar; }
+    bool openSidebarForComparison() const { return m_openSidebarForComparison; }
+
+    std::optional<MapLocationInfo> mapLocationInfo() const;
+    // Every arranged item with a location, with its row ("lastIndexInList").
+    QList<std::pair<MapLocationInfo, int>> allMapLocationInfo() const;
+    void selectFileByMapLocationInfo(const MapLocationInfo& info, int lastIndexInList);
+
+    // Enabling, check marks, visibility and titles of the commands.
+    void validateMenuItems();
+
+    // The drop's verdict for the data and the source's allowed operations: 0 (refused),
+    // DragOperation::Every or DragOperation::Copy.
+    int dropOperationFor(const QMimeData* data, int allowedOperations) const;
+    // Takes the drop; true when it held file names.
+    bool performDrop(const QMimeData* data, int allowedOperations);
+
+public slots:
+    // Commands (one slot per menu command; those marked "not yet" are the places where the
+    // dialogs built elsewhere are wired in).
+    void openFile();
+    void addFile();
+    void openDirectory();
+    void selectViewClick(int segment);
+    void selectGeneralTab() { setCurrentTab(GeneralTab); }
+    void selectExtendedTab() { setCurrentTab(ExtendedTab); }
+    void selectComparisonTab() { setCurrentTab(ComparisonTab); }
+    void selectCustomTab() { setCurrentTab(CustomTab); }
+    void toggleSidebar();
+    void mainmenuToggleSidebar() { toggleSidebar(); }
+    void toggleHideUnkownFiles();
+    void clickWrapLongLines();
+    void toggleFilelistFilter();
+    void mainmenuTogglePreviewPanel();
+    void performExtFind();
+    void performProjectFind();
+    void runPageLayout();
+    void menuExportNew();
+    void compareInWindow();
+    void compareExtendedInWindow();
+    void menuRemoveImageMetadata();
+    void removeLocationInfo();
+    void extractAttachments();
+    void extractPreviewsAndCover();
+    void saveProjectAs();
+    void exchangeViews();
+    void copyDebugOutput(const QString& command);
+    void closeWindow() { close(); }
+
+signals:
+    void wrapLongLinesDidChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void windowDidLoad();
+    void windowWillClose();
+    void buildToolbar();
+    void buildMenus();
+    QAction* addCommand(QMenu* menu, const QString& name, const QString& title, void (MainWindowController::*slot)(),
+                        const QKeySequence& shortcut = {});
+    QList<QUrl> chooseFilesAndFolders(bool foldersOnly);
+
+    AppController& m_app;
+    Settings& m_settings;
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    WindowWorker m_worker;
+    std::unique_ptr<MainView> m_view;
+    QButtonGroup* m_tabSelector = nullptr;
+    QButtonGroup* m_tabSelector2 = nullptr;
+    QLineEdit* m_globalSearchField = nullptr;
+    QAction* m_searchItem = nullptr;
+    QHash<QString, QAction*> m_actions;
+    QList<QAction*> m_wrapItems;        // tag 0: "Wrap Long Lines", tag 1: "Truncate Long Lines"
+    QList<QAction*> m_hideUnknownItems; // tag 0: "Hide Unknown Files", tag 1: "Show Unknown Files"
+    bool m_hideUnknownFiles = false;
+    bool m_openSidebar = true;
+    bool m_openSidebarForComparison = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,54 @@
+// veltrix: the windowed application. A second invocation hands its files to the running one and
+// exits; the first opens one window for its files, or one empty window without any.
+
+#include "app/AppController.h"
+#include "app/InstanceChannel.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QUrl>
+
+namespace {
+
+// Paths from the command line or from a file manager's "Open With" (which may pass file URLs),
+// made absolute so that the running instance reads them from its own folder.
+QStringList absolutePathsFromArguments(const QStringList& arguments)
+{
+    QStringList paths;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument.isEmpty())
+            continue;
+        const QUrl url(argument);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+        paths.append(QFileInfo(path).absoluteFilePath());
+    }
+    return paths;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Veltrix"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Veltrix"));
+    QApplication::setDesktopFileName(QStringLiteral("veltrix"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("veltrix"), QIcon::fromTheme(QStringLiteral("applications-multimedia"))));
+
+    const QStringList paths = absolutePathsFromArguments(QApplication::arguments());
+    if (InstanceChannel::handOver(paths))
+        return 0;
+
+    AppController::initialize();
+    AppController controller;
+    if (!controller.startInstanceChannel() && InstanceChannel::handOver(paths))
+        return 0;
+    if (paths.isEmpty())
+        controller.openEmptyWindow();
+    else
+        controller.applicationOpenFiles(paths);
+    return QApplication::exec();
+}

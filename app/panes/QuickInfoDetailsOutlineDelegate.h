@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/panes/OutlineDelegate.h"
+
+// The delegate of a details tree whose rows stay expanded: every collapse is refused.
+// Ownership, threads and failures as OutlineDelegate.
+class QuickInfoDetailsOutlineDelegate : public OutlineDelegate {
+    Q_OBJECT
+public:
+    using OutlineDelegate::OutlineDelegate;
+
+    bool canToggleDisclosure() const { return m_canToggleDisclosure; }
+    void setCanToggleDisclosure(bool can) { m_canToggleDisclosure = can; }
+
+    bool mayCollapse(ExtendedOutline*, const QModelIndex&, bool) override { return false; }
+
+private:
+    bool m_canToggleDisclosure = true;
+};

@@ -1,0 +1,185 @@
+// The window's responsiveness figures, each printed as one "name value" line:
+//   launch     process start to the first window on screen (run as its own process: --launch)
+//   keystroke  a keystroke in the file-name filter with 10,000 files, until the list is arranged
+//   content    a content search over 10,000 results, until the list is arranged
+//   block      the longest stretch the event loop is held while 10,000 results stream in
+// Results come from analysing the fixtures once; the 10,000 items share them, so the figures
+// measure the window and not the engines.
+
+#include "app/AppController.h"
+#include "app/FilelistModel.h"
+#include "app/MainView.h"
+#include "app/MainWindowController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kItems = 10000;
+
+// Seconds since this process started (from the kernel's start time), 10 ms resolution.
+double secondsSinceProcessStart()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string field;
+    for (int i = 0; i < 22 && stat >> field; ++i) {
+    }
+    const double start = std::stod(field) / double(sysconf(_SC_CLK_TCK));
+    std::ifstream uptime("/proc/uptime");
+    double now = 0;
+    uptime >> now;
+    return now - start;
+}
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QList<VeltrixDataPtr> fixtureResults(const QString& fixtures)
+{
+    QList<VeltrixDataPtr> results;
+    QDirIterator it(fixtures, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(".sh") || path.endsWith(".c"))
+            continue;
+        if (auto data = VeltrixData::dataAboutFileWithOptions(path, std::nullopt))
+            results.append(data);
+    }
+    return results;
+}
+
+// Hands out the prepared results in turn, at once: the fastest analysis the window can meet.
+class ReplaySeam : public AnalysisSeam {
+public:
+    explicit ReplaySeam(const QList<VeltrixDataPtr>& results) : m_results(results) {}
+    std::shared_ptr<const VeltrixData> analyse(const QString& path, const QVariantMap&,
+                                               TagrelayStayOpenProcess*) override
+    {
+        return m_results.at(qHash(path) % m_results.size());
+    }
+
+private:
+    const QList<VeltrixDataPtr>& m_results;
+};
+
+QList<FilelistItemPtr> doneItems(const QList<VeltrixDataPtr>& results)
+{
+    QList<FilelistItemPtr> items;
+    for (int i = 0; i < kItems; ++i) {
+        const VeltrixDataPtr& data = results.at(i % results.size());
+        const QString name =
+            QStringLiteral("shoot %1/clip %2.%3").arg(i / 100).arg(i).arg(QFileInfo(data->filename()).suffix());
+        auto item = FilelistItem::itemWithFilenameAndPrefixedPath("/bench/" + name, name);
+        item->setVeltrixData(data);
+        item->setIsDone(true);
+        items.append(item);
+    }
+    return items;
+}
+
+double typeInto(QLineEdit* field, const QString& text, bool pressReturn)
+{
+    QElapsedTimer timer;
+    timer.start();
+    field->setText(text);
+    if (pressReturn) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &press);
+    }
+    QCoreApplication::processEvents(); // the arranged list drawn
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    QApplication app(argc, argv);
+    AppController::initialize();
+    AppController controller(home.filePath("settings.ini"));
+    const QStringList arguments = QCoreApplication::arguments();
+
+    if (arguments.contains("--launch")) {
+        MainWindowController* window = controller.openEmptyWindow();
+        while (!window->windowHandle() || !window->windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        std::printf("launch %.3f s\n", secondsSinceProcessStart());
+        return 0;
+    }
+    const QString fixtures = arguments.size() > 1 ? arguments.at(1) : QStringLiteral(VELTRIX_FIXTURES_DIR);
+    const QList<VeltrixDataPtr> results = fixtureResults(fixtures);
+    if (results.isEmpty()) {
+        std::fprintf(stderr, "no fixtures analysed in %s\n", qPrintable(fixtures));
+        return 1;
+    }
+
+    {
+        MainWindowController* window = controller.openEmptyWindow();
+        window->resize(1000, 700);
+        window->myView()->filelistModel()->setItems(doneItems(results));
+        waitMs(200);
+        auto* nameField = window->findChild<QLineEdit*>("filenameSearchField");
+        QList<double> keystrokes;
+        for (const char* text : {"c", "cl", "cli", "clip", "clip ", "clip 1", "clip 12", "clip 1", "clip", ""})
+            keystrokes.append(typeInto(nameField, QString::fromLatin1(text), false));
+        std::sort(keystrokes.begin(), keystrokes.end());
+        std::printf("keystroke %.1f ms (median %.1f ms)\n", keystrokes.last(), keystrokes.at(keystrokes.size() / 2));
+        const double content = typeInto(window->globalSearchField(), "AAC", true);
+        std::printf("content %.1f ms (%d of %d arranged)\n", content, window->myView()->arrangedModel()->rowCount(),
+                    kItems);
+        window->close();
+    }
+
+    for (const bool filtered : {false, true}) {
+        QTemporaryDir files;
+        for (int i = 0; i < kItems; ++i)
+            QFile(files.filePath(QStringLiteral("f%1.bin").arg(i))).open(QIODevice::WriteOnly);
+        controller.setAnalysisSeamFactory([&results] { return std::make_unique<ReplaySeam>(results); });
+        controller.settings().setValue("MTMode", 256);
+        MainWindowController* window = controller.openEmptyWindow();
+        window->resize(1000, 700);
+        waitMs(100);
+        if (filtered)
+            window->findChild<QLineEdit*>("filenameSearchField")->setText("1");
+        QElapsedTimer total;
+        total.start();
+        window->myView()->processFiles({QUrl::fromLocalFile(files.path())});
+        qint64 longest = 0;
+        QElapsedTimer gap;
+        gap.start();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, gap.nsecsElapsed());
+            gap.restart();
+        });
+        tick.start(0);
+        while (!(window->worker().processingIsDone() && window->worker().countProcessed() == kItems))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        tick.stop();
+        std::printf("block %.1f ms (%s, run of %d results in %.2f s)\n", longest / 1e6,
+                    filtered ? "name filter on" : "no filter", kItems, total.nsecsElapsed() / 1e9);
+        window->close();
+    }
+    return 0;
+}

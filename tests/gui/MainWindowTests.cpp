@@ -1,0 +1,421 @@
+// The main window and its main view driven as a user would: runs over real fixtures, selection,
+// the summary and extended panes, the list's filter, tabs, the sidebar and the settings they keep.
+
+#include "GuiTestSupport.h"
+
+#include "app/FilelistTable.h"
+#include "app/SidebarSplitView.h"
+#include "app/myStaticImageView.h"
+#include "app/panes/ExtendedOutline.h"
+#include "app/panes/OutlineDelegate.h"
+#include "app/panes/StreamsTable.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+
+namespace {
+
+const QString kCanNotProcess = QStringLiteral("Can not process the file");
+
+QString text(MainWindowController* window, const char* label)
+{
+    return window->findChild<QLabel*>(QString::fromLatin1(label))->text();
+}
+
+QStringList arrangedNames(MainWindowController* window)
+{
+    QStringList names;
+    for (const FilelistItemPtr& item : window->myView()->arrangedModel()->arrangedItems())
+        names.append(item->prefixedPath());
+    return names;
+}
+
+void select(MainWindowController* window, const QString& name)
+{
+    const int row = static_cast<int>(arrangedNames(window).indexOf(name));
+    ASSERT_GE(row, 0) << name.toStdString();
+    window->filelistTable()->selectRow(row);
+}
+
+void pressKey(QWidget* widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+}
+
+QStringList topLevelNames(const QAbstractItemModel* model)
+{
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        names.append(model->index(row, 0).data().toString());
+    return names;
+}
+
+} // namespace
+
+class TheMainWindow : public GuiTest {
+protected:
+    MainWindowController* openFixtures()
+    {
+        const QString folder = folderWith({QStringLiteral("media/video.mp4"), QStringLiteral("media/cover.mp3"),
+                                           QStringLiteral("media/notes.txt"), QStringLiteral("image/plain.png")});
+        return openAndWait({folder});
+    }
+};
+
+TEST_F(TheMainWindow, showsTheSummaryAndTreeOfTheSelectedFile)
+{
+    MainWindowController* window = openFixtures();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(arrangedNames(window), (QStringList{"cover.mp3", "notes.txt", "plain.png", "video.mp4"}));
+
+    const struct {
+        QString file;
+        QString format;
+        QString secondaryHeader;
+        QString secondaryStart;
+        bool coverFromFile;
+    } cases[] = {
+        {"video.mp4", "MPEG-4", "Duration:", "00:00:02 (", true},
+        {"cover.mp3", "MPEG Audio", "Duration:", "00:00:0", true},
+        {"plain.png", "PNG", "Image Size:", "", true},
+        {"notes.txt", "Unknown Format", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        select(window, c.file);
+        EXPECT_EQ(window->worker().currentFile()->prefixedPath(), c.file);
+        EXPECT_EQ(window->windowTitle(), c.file);
+        EXPECT_EQ(text(window, "labelGeneralFormat"), c.format);
+        EXPECT_FALSE(text(window, "labelGeneralKind").isEmpty());
+        EXPECT_FALSE(text(window, "labelGeneralSize").isEmpty());
+        EXPECT_EQ(text(window, "labelGeneralSecondaryHeader1"), c.secondaryHeader);
+        if (!c.secondaryStart.isEmpty()) {
+            EXPECT_TRUE(text(window, "labelGeneralSecondary1").startsWith(c.secondaryStart));
+        }
+        EXPECT_EQ(text(window, "labelGeneralSecondary1").isEmpty(), c.secondaryHeader.isEmpty());
+        EXPECT_EQ(window->findChild<myStaticImageView*>("cover")->isCoverFromFile(), c.coverFromFile);
+        EXPECT_FALSE(window->findChild<myStaticImageView*>("cover")->image().isNull());
+    }
+
+    select(window, "video.mp4");
+    const QAbstractItemModel* streams = window->myView()->generalStreamsTable()->model();
+    EXPECT_EQ(streams->rowCount(), 2);
+    const QStringList groups = topLevelNames(window->myView()->advOutline()->model());
+    EXPECT_EQ(groups.first(), "File");
+    EXPECT_TRUE(groups.contains("Video"));
+    EXPECT_TRUE(groups.contains("Audio"));
+    // Every group is expanded for a new file.
+    EXPECT_TRUE(window->myView()->advOutline()->isExpanded(window->myView()->advOutline()->model()->index(0, 0)));
+
+    // A double click on the audio line shows its group in the extended tab.
+    const std::optional<QString> audioLine = window->myView()->generalStreamsTable()->treeIdForLine(1);
+    ASSERT_TRUE(audioLine.has_value());
+    window->myView()->doubleClickOnGeneralStreams(*audioLine);
+    EXPECT_EQ(window->currentTab(), MainWindowController::ExtendedTab);
+    const QModelIndexList selected = window->myView()->advOutline()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().data().toString(), "Audio");
+
+    // The totals line counts the files and sums their durations.
+    EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(" in 4 files"));
+    EXPECT_TRUE(window->findChild<QProgressBar*>("bgProgress")->isHidden());
+    EXPECT_TRUE(window->myView()->canExportAll());
+}
+
+TEST_F(TheMainWindow, showsWhyAFileCouldNotBeProcessed)
+{
+    m_scripted.failWith("video.mp4", "the media engine stopped responding");
+    const QString folder = folderWith({QStringLiteral("media/video.mp4"), QStringLiteral("media/cover.mp3")});
+    MainWindowController* window = openAndWait({folder, m_dir.filePath("missing.mov")});
+    ASSERT_TRUE(window);
+
+    select(window, "files/video.mp4");
+    EXPECT_EQ(text(window, "labelGeneralFormat"), kCanNotProcess);
+    EXPECT_EQ(text(window, "labelGeneralKind"), "the media engine stopped responding");
+    EXPECT_EQ(window->myView()->advOutline()->model()->rowCount(), 0);
+
+    select(window, "missing.mov");
+    EXPECT_EQ(text(window, "labelGeneralFormat"), kCanNotProcess);
+    EXPECT_EQ(text(window, "labelGeneralKind"), "");
+
+    // A failed file shows its file icon in the list, not the busy placeholder.
+    const FilelistItemPtr missing = window->worker().currentFile();
+    EXPECT_TRUE(missing->isFailed());
+    window->myView()->arrangedModel()->index(0, 0).data(Qt::DecorationRole);
+    EXPECT_FALSE(missing->iconSpinner());
+}
+
+TEST_F(TheMainWindow, searchesTheShownResultCopiesItsSummaryAndWrapsOnRequest)
+{
+    MainWindowController* window = openFixtures();
+    ASSERT_TRUE(window);
+    select(window, "video.mp4");
+    window->performExtFind(); // only on the extended tab
+    EXPECT_FALSE(window->myView()->isExtSearchBarVisible());
+    window->setCurrentTab(MainWindowController::ExtendedTab);
+    window->performExtFind();
+    EXPECT_TRUE(window->myView()->isExtSearchBarVisible());
+
+    const QAbstractItemModel* tree = window->myView()->advOutline()->model();
+    const int groups = tree->rowCount();
+    auto* field = window->findChild<QLineEdit*>("searchField");
+    field->setText("AAC");
+    pressKey(field, Qt::Key_Return);
+    EXPECT_LT(tree->rowCount(), groups);
+    EXPECT_TRUE(topLevelNames(tree).contains("Audio"));
+    EXPECT_FALSE(topLevelNames(tree).contains("Video"));
+    pressKey(field, Qt::Key_Escape);
+    EXPECT_EQ(tree->rowCount(), groups);
+    settle(300);
+    EXPECT_FALSE(window->myView()->isExtSearchBarVisible());
+
+    QGuiApplication::clipboard()->clear();
+    window->action("copyGeneralInfo")->trigger();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith("video.mp4\n---------\n")) << copied.left(40).toStdString();
+    EXPECT_GT(copied.size(), 30);
+
+    const bool wrapping = app().settings().boolValue("wrapLongLines");
+    window->action(wrapping ? "clickWrapLongLines1" : "clickWrapLongLines")->trigger();
+    EXPECT_EQ(app().settings().boolValue("wrapLongLines"), !wrapping);
+    EXPECT_EQ(window->action("clickWrapLongLines")->isVisible(), wrapping);
+    EXPECT_EQ(window->action("clickWrapLongLines1")->isVisible(), !wrapping);
+}
+
+TEST_F(TheMainWindow, narrowsTheListByNameAndByContent)
+{
+    MainWindowController* window = openFixtures();
+    ASSERT_TRUE(window);
+    auto* nameField = window->findChild<QLineEdit*>("filenameSearchField");
+
+    nameField->setText("MP");
+    EXPECT_EQ(arrangedNames(window), (QStringList{"cover.mp3", "video.mp4"}));
+    EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(" in 2 files (of 4 total)"));
+    // The duration shown is the arranged files' only.
+    const int64_t both = window->myView()->totalDuration();
+    nameField->setText("video");
+    const QString videoOnly = text(window, "labelTotalDuration");
+    EXPECT_TRUE(videoOnly.startsWith("00:00:02 in 1 files"));
+    EXPECT_GT(both, 2000);
+
+    pressKey(nameField, Qt::Key_Escape);
+    EXPECT_TRUE(nameField->text().isEmpty());
+    EXPECT_EQ(arrangedNames(window).size(), 4);
+    EXPECT_FALSE(window->myView()->arrangedModel()->filter().has_value());
+
+    QLineEdit* global = window->globalSearchField();
+    global->setText("AAC");
+    pressKey(global, Qt::Key_Return);
+    EXPECT_EQ(arrangedNames(window), QStringList{"video.mp4"});
+    // The selection follows: the only arranged file is shown.
+    EXPECT_EQ(window->worker().currentFile()->prefixedPath(), "video.mp4");
+    global->clear();
+    EXPECT_EQ(arrangedNames(window).size(), 4);
+}
+
+TEST_F(TheMainWindow, hidesUnknownFilesAndRemembersTheSwitch)
+{
+    const QString folder = folderWith({QStringLiteral("media/video.mp4"), QStringLiteral("media/notes.txt")});
+    MainWindowController* window = openAndWait({folder, m_dir.filePath("missing.mov")});
+    ASSERT_TRUE(window);
+    ASSERT_EQ(arrangedNames(window).size(), 3);
+
+    window->toggleHideUnkownFiles();
+    EXPECT_TRUE(window->findChild<QAbstractButton*>("btnHideUnknownFiles")->isChecked());
+    // The failed file stays: it has no result that could be of unknown kind.
+    EXPECT_EQ(arrangedNames(window), (QStringList{"files/video.mp4", "missing.mov"}));
+    EXPECT_FALSE(window->action("toggleHideUnkownFiles")->isVisible());
+    EXPECT_TRUE(window->action("toggleHideUnkownFiles1")->isVisible());
+
+    window->close();
+    relaunch();
+    MainWindowController* next = openAndWait({folder});
+    EXPECT_TRUE(next->isHideUnknownFiles());
+    EXPECT_TRUE(next->findChild<QAbstractButton*>("btnHideUnknownFiles")->isChecked());
+    EXPECT_EQ(arrangedNames(next), QStringList{"video.mp4"});
+}
+
+TEST_F(TheMainWindow, analysesTheSelectedFileNextAndShowsItsBusyIndicatorAfterAWhile)
+{
+    const QString a = writeFile("list/a.txt", "a");
+    writeFile("list/b.txt", "b");
+    writeFile("list/c.txt", "c");
+    m_scripted.hold("a.txt");
+    m_scripted.hold("c.txt");
+    MainWindowController* window = app().doWorkInNewWindow({QUrl::fromLocalFile(QFileInfo(a).absolutePath())});
+    ASSERT_TRUE(processEventsUntil([&] { return m_scripted.started().contains("a.txt"); }));
+
+    select(window, "c.txt");
+    EXPECT_FALSE(window->myView()->isBusyIndicatorShown());
+    settle(600);
+    EXPECT_TRUE(window->myView()->isBusyIndicatorShown());
+
+    m_scripted.release("a.txt");
+    ASSERT_TRUE(processEventsUntil([&] { return m_scripted.started().size() >= 2; }));
+    EXPECT_EQ(m_scripted.started().at(1), "c.txt");
+    m_scripted.release("c.txt");
+    ASSERT_TRUE(waitForRun(window));
+    EXPECT_FALSE(window->myView()->isBusyIndicatorShown());
+    EXPECT_EQ(m_scripted.started(), (QStringList{"a.txt", "c.txt", "b.txt"}));
+    EXPECT_EQ(window->worker().countProcessed(), 3);
+    EXPECT_FALSE(text(window, "labelGeneralFormat").isEmpty());
+}
+
+TEST_F(TheMainWindow, dropsTheResultsOfARunItReplaced)
+{
+    const QString old = writeFile("old/slow.txt", "s");
+    writeFile("old/other.txt", "o");
+    const QString fresh = writeFile("new/fresh.txt", "f");
+    m_scripted.hold("slow.txt");
+    MainWindowController* window = app().doWorkInNewWindow({QUrl::fromLocalFile(QFileInfo(old).absolutePath())});
+    ASSERT_TRUE(processEventsUntil([&] { return m_scripted.started().contains("slow.txt"); }));
+    const FilelistItemPtr slow = window->myView()->filelist().at(1);
+    ASSERT_EQ(slow->prefixedPath(), "slow.txt");
+
+    window->myView()->processFiles({QUrl::fromLocalFile(fresh)});
+    m_scripted.release("slow.txt");
+    ASSERT_TRUE(waitForRun(window));
+    settle(200);
+    EXPECT_EQ(arrangedNames(window), QStringList{"fresh.txt"});
+    EXPECT_EQ(window->worker().countToProcess(), 1);
+    EXPECT_EQ(window->worker().countProcessed(), 1);
+    EXPECT_EQ(window->worker().currentFile()->prefixedPath(), "fresh.txt");
+    EXPECT_EQ(m_scripted.started(), (QStringList{"other.txt", "slow.txt", "fresh.txt"}));
+    EXPECT_EQ(slow->veltrixData(), nullptr);
+}
+
+TEST_F(TheMainWindow, switchesTabsWithTheSidebarRulesOfTheComparison)
+{
+    MainWindowController* window = app().openEmptyWindow();
+    SidebarSplitView* split = window->sidebarSplitView();
+    split->setAnimationEnabled(false);
+    window->setCurrentTab(MainWindowController::GeneralTab);
+
+    window->setCurrentTab(7);
+    EXPECT_EQ(window->currentTab(), 0);
+    window->setCurrentTab(MainWindowController::ExtendedTab);
+    EXPECT_EQ(window->tabSelector()->checkedId(), 1);
+    EXPECT_EQ(window->tabSelector2()->checkedId(), 1);
+    EXPECT_TRUE(window->action("selectExtendedTab")->isChecked());
+    EXPECT_TRUE(window->action("performExtFind")->isEnabled());
+
+    // The comparison keeps its own sidebar state: closed until opened there.
+    EXPECT_FALSE(split->isCollapsed());
+    window->setCurrentTab(MainWindowController::ComparisonTab);
+    EXPECT_TRUE(split->isCollapsed());
+    window->toggleSidebar();
+    EXPECT_FALSE(split->isCollapsed());
+    window->setCurrentTab(MainWindowController::GeneralTab);
+    EXPECT_FALSE(split->isCollapsed());
+    window->setCurrentTab(MainWindowController::ComparisonTab);
+    EXPECT_FALSE(split->isCollapsed());
+
+    // Collapsed on another tab, it stays collapsed on the comparison.
+    window->setCurrentTab(MainWindowController::GeneralTab);
+    window->toggleSidebar();
+    EXPECT_TRUE(split->isCollapsed());
+    window->setCurrentTab(MainWindowController::ComparisonTab);
+    EXPECT_TRUE(split->isCollapsed());
+    EXPECT_EQ(window->action("mainmenuToggleSidebar")->text(), "Show Sidebar");
+
+    // The tab already shown changes nothing, not even the sidebar.
+    split->showSidebarWithoutAnimation();
+    window->setCurrentTab(MainWindowController::ComparisonTab);
+    EXPECT_FALSE(split->isCollapsed());
+
+    // The custom tab has no segment: none is selected.
+    window->setCurrentTab(MainWindowController::CustomTab);
+    EXPECT_EQ(window->tabSelector()->checkedId(), -1);
+}
+
+TEST_F(TheMainWindow, keepsItsLayoutSettingsForTheNextWindow)
+{
+    MainWindowController* window = app().openEmptyWindow();
+    window->resize(1000, 600);
+    settle(50);
+    SidebarSplitView* split = window->sidebarSplitView();
+    split->setSidebarWidth(240);
+    EXPECT_EQ(split->sidebarWidth(), 240);
+    split->setAnimationEnabled(false);
+    window->toggleSidebar();
+    EXPECT_TRUE(split->isCollapsed());
+    window->close();
+    EXPECT_TRUE(app().settings().boolValue("sidebarIsHidden"));
+    EXPECT_EQ(app().settings().realValue("sidebarWidth"), 240);
+
+    relaunch();
+    MainWindowController* next = app().openEmptyWindow();
+    settle(50);
+    EXPECT_TRUE(next->sidebarSplitView()->isCollapsed());
+    EXPECT_FALSE(next->openSidebar());
+    next->sidebarSplitView()->setAnimationEnabled(false);
+    next->toggleSidebar();
+    EXPECT_EQ(next->sidebarSplitView()->sidebarWidth(), 240);
+    EXPECT_FALSE(app().settings().boolValue("sidebarIsHidden"));
+}
+
+TEST_F(TheMainWindow, takesDroppedFilesAddingOrReplacing)
+{
+    const QString folder = folderWith({QStringLiteral("media/notes.txt")});
+    const QString extra = writeFile("extra.txt", "x");
+    MainWindowController* window = openAndWait({folder});
+    ASSERT_EQ(arrangedNames(window), QStringList{"notes.txt"});
+
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(extra)});
+    EXPECT_EQ(window->dropOperationFor(&drop, DragOperation::Every), DragOperation::Copy);
+    EXPECT_EQ(window->dropOperationFor(&drop, DragOperation::Generic), DragOperation::Every);
+    ASSERT_TRUE(window->performDrop(&drop, DragOperation::Every));
+    ASSERT_TRUE(processEventsUntil([&] { return arrangedNames(window).size() == 2; }));
+    EXPECT_EQ(window->worker().currentFile()->prefixedPath(), "extra.txt");
+
+    ASSERT_TRUE(window->performDrop(&drop, DragOperation::Generic));
+    ASSERT_TRUE(processEventsUntil([&] { return arrangedNames(window) == QStringList{"extra.txt"}; }));
+
+    // Rows of this window's own list are not taken by the window: the list reorders them.
+    QMimeData* own = window->filelistTable()->beginDragOfRows({0});
+    EXPECT_EQ(window->dropOperationFor(own, DragOperation::Every), 0);
+    delete own;
+    QMimeData nothing;
+    EXPECT_FALSE(window->performDrop(&nothing, DragOperation::Every));
+    EXPECT_EQ(app().draggingSourceWindow(), nullptr);
+}
+
+TEST(TheSidebarSplitView, keepsItsMinimumWidthsAndGivesTheContentTheChange)
+{
+    SidebarSplitView split;
+    split.addWidget(new QWidget);
+    split.addWidget(new QWidget);
+    split.resize(700 + split.handleWidth(), 300);
+    split.show();
+    split.setSidebarWidth(300);
+    EXPECT_EQ(split.sizes(), (QList<int>{300, 400}));
+
+    split.resize(600 + split.handleWidth(), 300);
+    EXPECT_EQ(split.sizes(), (QList<int>{250, 350}));
+
+    split.setSidebarWidth(100);
+    EXPECT_EQ(split.sidebarWidth(), 160);
+    split.setSidebarWidth(5000);
+    EXPECT_EQ(split.sidebarWidth(), split.width() - 350 - split.handleWidth());
+
+    // Collapsed and shown again, it comes back at its width; on the other side too.
+    split.setAnimationEnabled(false);
+    split.setSidebarWidth(200);
+    split.hideSidebar();
+    EXPECT_TRUE(split.isCollapsed());
+    split.showSidebar();
+    EXPECT_EQ(split.sizes().first(), 200);
+    QWidget* sidebar = split.sidebarView();
+    split.setSidebarPosition(1);
+    EXPECT_EQ(split.widget(1), sidebar);
+    EXPECT_EQ(split.sizes().last(), 200);
+}
