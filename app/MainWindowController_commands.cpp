@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QToolBar>
 #include <QTimer>
 
 namespace {
@@ -49,6 +50,17 @@ void MainWindowController::connectCommands()
             urls.append(QUrl::fromLocalFile(file));
         m_app.doWorkInNewWindow(urls);
     });
+
+    // The toolbar's filter button sits right after Export; the rule editor opens under it.
+    QToolBar* toolbar = m_ui->toolbar;
+    const QList<QAction*> toolbarItems = toolbar->actions();
+    const qsizetype afterExport = toolbarItems.indexOf(action(QStringLiteral("tbExport"))) + 1;
+    auto* filter = new QAction(QIcon::fromTheme(QStringLiteral("view-filter")), tr("Filter"), this);
+    filter->setObjectName(QStringLiteral("tbFilter"));
+    filter->setToolTip(tr("Narrow the file list by rules"));
+    toolbar->insertAction(afterExport < toolbarItems.size() ? toolbarItems.at(afterExport) : nullptr, filter);
+    connect(filter, &QAction::triggered, this, &MainWindowController::toggleFilelistFilter);
+    m_actions.insert(filter->objectName(), filter);
 
     m_debugActions = new DebugActions(this);
     m_debugActions->addTo(m_debugMenu);
@@ -158,8 +170,10 @@ void MainWindowController::toggleFilelistFilter()
         connect(m_ruleEditor, &FilterRuleEditor::rulesChanged, this,
                 [this] { m_view->setFilterRules(m_ruleEditor->rules()); });
     }
-    // Under the list's search field, the part of the window the rules act on.
-    m_ruleEditor->popup(m_ui->filenameSearchField);
+    // Under the toolbar button when it was pressed, else under the list's search field.
+    QAction* button = action(QStringLiteral("tbFilter"));
+    QWidget* anchor = sender() == button ? m_ui->toolbar->widgetForAction(button) : nullptr;
+    m_ruleEditor->popup(anchor ? anchor : m_ui->filenameSearchField);
 }
 
 void MainWindowController::extractPreviewsAndCover()

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QToolBar>
 
 namespace {
 
@@ -211,6 +212,17 @@ TEST_F(TheWindowCommands, theRuleEditorNarrowsTheWindowsList)
     settle(0);
     EXPECT_EQ(arrangedNames(window), all);
     trigger(window, "toggleFilelistFilter");
+    EXPECT_FALSE(editor->isVisible());
+
+    // The toolbar's button opens the same editor, under the button.
+    trigger(window, "tbFilter");
+    EXPECT_EQ(window->ruleEditor(), editor);
+    EXPECT_TRUE(editor->isVisible());
+    QWidget* button = window->findChild<QToolBar*>(QStringLiteral("toolbar"))
+                          ->widgetForAction(window->action(QStringLiteral("tbFilter")));
+    ASSERT_NE(button, nullptr);
+    EXPECT_GE(editor->geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y() - 1);
+    trigger(window, "tbFilter");
     EXPECT_FALSE(editor->isVisible());
 }
 
