@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -231,7 +232,8 @@ TEST_F(TheWindowCommands, aSavedProjectReopensWithTheSameListAndTitle)
     const struct {
         const char* name;
         bool fileGoneMeanwhile;
-    } cases[] = {{"kept", false}, {"oneGone", true}};
+        bool dropped; // on the saving window, else opened in a new one
+    } cases[] = {{"kept", false, false}, {"oneGone", true, false}, {"dropped", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MainWindowController* window = openFixtures();
@@ -253,8 +255,16 @@ TEST_F(TheWindowCommands, aSavedProjectReopensWithTheSameListAndTitle)
             ASSERT_TRUE(QFile::remove(m_dir.filePath(QStringLiteral("files/notes.txt"))));
             expected.removeAll(QStringLiteral("notes.txt"));
         }
-        MainWindowController* reopened = openAndWait({path});
-        ASSERT_NE(reopened, window);
+        MainWindowController* reopened = window;
+        if (c.dropped) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            ASSERT_TRUE(window->performDrop(&data, DragOperation::Copy));
+            ASSERT_TRUE(processEventsUntil([&] { return arrangedNames(window) == expected; }));
+        } else {
+            reopened = openAndWait({path});
+            ASSERT_NE(reopened, window);
+        }
         EXPECT_EQ(arrangedNames(reopened), expected);
         EXPECT_EQ(reopened->windowTitle(), QStringLiteral("%1 — %2").arg(expected.first(), QLatin1String(c.name)));
         auto* message = reopened->findChild<QMessageBox*>(QStringLiteral("projectMissingFiles"));
@@ -267,8 +277,9 @@ TEST_F(TheWindowCommands, aSavedProjectReopensWithTheSameListAndTitle)
         reopened->processUrls({QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("files/video.mp4")))});
         ASSERT_TRUE(processEventsUntil([reopened] { return arrangedNames(reopened) == QStringList{"video.mp4"}; }));
         EXPECT_EQ(reopened->windowTitle(), QStringLiteral("video.mp4"));
+        if (reopened != window)
+            reopened->close();
         window->close();
-        reopened->close();
         settle(0);
     }
 }
