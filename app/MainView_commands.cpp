@@ -39,6 +39,9 @@ void MainView::togglePreviewPanel2()
         });
     }
     if (!m_previewPanel->isVisible()) {
+        // From the list's context menu: the clicked row is the one to preview.
+        if (const int clicked = m_ui.filelistTable->clickedRow(); clicked >= 0)
+            selectArrangedRow(clicked);
         const FilelistItemPtr current = m_worker ? m_worker->currentFile() : nullptr;
         if (!current)
             return;

@@ -365,6 +365,14 @@ TEST_F(TheWindowCommands, thePreviewPanelFollowsTheSelection)
     EXPECT_FALSE(panel->isVisible());
     select(window, QStringLiteral("cover.mp3"));
     EXPECT_EQ(QFileInfo(panel->currentPath()).fileName(), QStringLiteral("video.mp4"));
+
+    // Quick Look from the context menu previews the clicked row.
+    window->filelistTable()->setClickedRow(static_cast<int>(arrangedNames(window).indexOf("plain.png")));
+    emit window->filelistTable()->togglePreviewPanel();
+    window->filelistTable()->setClickedRow(-1);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(currentName(window), QStringLiteral("plain.png"));
+    EXPECT_EQ(QFileInfo(panel->currentPath()).fileName(), QStringLiteral("plain.png"));
 }
 
 TEST_F(TheWindowCommands, compareShowsEveryListedFileWithAResult)
