@@ -20,8 +20,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 
 namespace {
 
@@ -68,7 +68,8 @@ void MainWindowController::connectCommands()
         if (item)
             m_actions.insert(item->objectName(), item);
     m_debugMenu->addSeparator();
-    addCommand(m_debugMenu, QStringLiteral("exchangeViews"), tr("Exchange Views"), &MainWindowController::exchangeViews);
+    addCommand(m_debugMenu, QStringLiteral("exchangeViews"), tr("Exchange Views"),
+               &MainWindowController::exchangeViews);
     m_debugMenu->menuAction()->setVisible(m_settings.boolValue(kEnableDebugKey));
     connect(&m_settings, &Settings::changed, this, [this](const QString& key) {
         if (key == kEnableDebugKey)
@@ -84,26 +85,26 @@ void MainWindowController::connectCommands()
 
     connect(m_ui->filelistTable, &FilelistTable::contextMenuWillShow, this,
             [this, reportLaunchFailure](QMenu* menu, int clickedRow) {
-        // The clicked row, or the selection when the click is on one of its rows.
-        QStringList paths;
-        const QModelIndexList selected = m_ui->filelistTable->selectionModel()->selectedRows();
-        bool inSelection = false;
-        for (const QModelIndex& index : selected)
-            inSelection = inSelection || index.row() == clickedRow;
-        if (inSelection) {
-            for (const QModelIndex& index : selected)
-                if (const FilelistItemPtr item = m_view->arrangedModel()->itemAt(index.row()))
+                // The clicked row, or the selection when the click is on one of its rows.
+                QStringList paths;
+                const QModelIndexList selected = m_ui->filelistTable->selectionModel()->selectedRows();
+                bool inSelection = false;
+                for (const QModelIndex& index : selected)
+                    inSelection = inSelection || index.row() == clickedRow;
+                if (inSelection) {
+                    for (const QModelIndex& index : selected)
+                        if (const FilelistItemPtr item = m_view->arrangedModel()->itemAt(index.row()))
+                            paths.append(item->filename());
+                } else if (const FilelistItemPtr item = m_view->arrangedModel()->itemAt(clickedRow)) {
                     paths.append(item->filename());
-        } else if (const FilelistItemPtr item = m_view->arrangedModel()->itemAt(clickedRow)) {
-            paths.append(item->filename());
-        }
-        QMenu* submenu = menu->addMenu(tr("Open With"));
-        submenu->setObjectName(QStringLiteral("contextOpenWithMenu"));
-        submenu->setEnabled(!paths.isEmpty());
-        auto* helper = new OpenWithMenuHelper(submenu, {}, submenu);
-        helper->setFilenames(paths);
-        connect(helper, &OpenWithMenuHelper::launchFailed, this, reportLaunchFailure);
-    });
+                }
+                QMenu* submenu = menu->addMenu(tr("Open With"));
+                submenu->setObjectName(QStringLiteral("contextOpenWithMenu"));
+                submenu->setEnabled(!paths.isEmpty());
+                auto* helper = new OpenWithMenuHelper(submenu, {}, submenu);
+                helper->setFilenames(paths);
+                connect(helper, &OpenWithMenuHelper::launchFailed, this, reportLaunchFailure);
+            });
 
     connect(m_view.get(), &MainView::VELTRIX_workerFileDidChange, this, [this] {
         const QString path = m_worker.currentFilePath().value_or(QString());
@@ -154,7 +155,8 @@ void MainWindowController::openRemovalSheet(bool locationOnly)
     // The sheet rewrites files and replaces results: never while this window's run still works on them.
     if (!m_worker.processingIsDone() || m_view->filelist().isEmpty())
         return;
-    const auto mode = locationOnly ? MetadataRemovalSheet::Mode::LocationOnly : MetadataRemovalSheet::Mode::ChooseGroups;
+    const auto mode =
+        locationOnly ? MetadataRemovalSheet::Mode::LocationOnly : MetadataRemovalSheet::Mode::ChooseGroups;
     auto* sheet = new MetadataRemovalSheet(m_view->filelist(), m_settings.analysisOptions(), mode, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &MetadataRemovalSheet::itemsReanalysed, m_view.get(), &MainView::itemsReanalysed);
@@ -247,8 +249,8 @@ void MainWindowController::openProject(const QString& path)
             view->processItems(items);
     });
     if (!read.missingFiles.isEmpty())
-        showWindowModalMessage(this, QMessageBox::Information,
-                               tr("%n file(s) of the project no longer exist.", nullptr,
-                                  static_cast<int>(read.missingFiles.size())),
-                               read.missingFiles.join(QLatin1Char('\n')), QStringLiteral("projectMissingFiles"));
+        showWindowModalMessage(
+            this, QMessageBox::Information,
+            tr("%n file(s) of the project no longer exist.", nullptr, static_cast<int>(read.missingFiles.size())),
+            read.missingFiles.join(QLatin1Char('\n')), QStringLiteral("projectMissingFiles"));
 }

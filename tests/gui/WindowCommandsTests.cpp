@@ -8,6 +8,7 @@
 #include "app/comparison/ComparisonController.h"
 #include "app/debug/DebugActions.h"
 #include "app/exportsheet/ExportSheet.h"
+#include "app/openwith/OpenWithMenuHelper.h"
 #include "app/preview/PreviewPanel.h"
 #include "app/removal/MetadataRemovalSheet.h"
 #include "app/rules/FilterRuleEditor.h"
@@ -327,7 +328,8 @@ TEST_F(TheWindowCommands, theDebugMenuFollowsItsSettingAndFillsTheCustomTab)
     DebugActions::waitForReports();
     DebugActions::setDumpRunner({});
     ASSERT_TRUE(shown);
-    EXPECT_EQ(window->findChild<QPlainTextEdit*>(QStringLiteral("customText"))->toPlainText(), QStringLiteral("report of plain.png"));
+    EXPECT_EQ(window->findChild<QPlainTextEdit*>(QStringLiteral("customText"))->toPlainText(),
+              QStringLiteral("report of plain.png"));
 }
 
 TEST_F(TheWindowCommands, thePreviewPanelFollowsTheSelection)
@@ -392,4 +394,47 @@ TEST_F(TheWindowCommands, compareShowsEveryListedFileWithAResult)
     withResult.sort();
     EXPECT_FALSE(withResult.isEmpty());
     EXPECT_EQ(compared, withResult);
+}
+
+TEST_F(TheWindowCommands, openWithOffersTheShownFileAndTheClickedOrSelectedRows)
+{
+    MainWindowController* window = openFixtures();
+    ASSERT_TRUE(window);
+    const QString folder = m_dir.filePath(QStringLiteral("files"));
+    const auto full = [&folder](const QStringList& names) {
+        QStringList paths;
+        for (const QString& name : names)
+            paths.append(QDir(folder).filePath(name));
+        return paths;
+    };
+    select(window, QStringLiteral("plain.png"));
+    auto* fileMenuHelper = window->findChild<OpenWithMenuHelper*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(fileMenuHelper, nullptr);
+    EXPECT_EQ(fileMenuHelper->filenames(), full({"plain.png"}));
+
+    const struct {
+        QStringList selected;
+        QString clicked;
+        QStringList offered;
+    } cases[] = {
+        {{"cover.mp3", "video.mp4"}, "video.mp4", {"cover.mp3", "video.mp4"}}, // a click in the selection
+        {{"cover.mp3", "video.mp4"}, "notes.txt", {"notes.txt"}},              // a click beside it
+        {{"cover.mp3"}, QString(), {}},                                        // a click below the rows
+    };
+    FilelistTable* table = window->filelistTable();
+    for (const auto& c : cases) {
+        table->clearSelection();
+        for (const QString& name : c.selected)
+            table->selectionModel()->select(
+                window->myView()->arrangedModel()->index(static_cast<int>(arrangedNames(window).indexOf(name)), 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QMenu menu;
+        emit table->contextMenuWillShow(&menu, static_cast<int>(arrangedNames(window).indexOf(c.clicked)));
+        auto* submenu = menu.findChild<QMenu*>(QStringLiteral("contextOpenWithMenu"));
+        ASSERT_NE(submenu, nullptr);
+        auto* helper = submenu->findChild<OpenWithMenuHelper*>();
+        ASSERT_NE(helper, nullptr);
+        EXPECT_EQ(helper->filenames(), full(c.offered)) << c.clicked.toStdString();
+        EXPECT_EQ(submenu->isEnabled(), !c.offered.isEmpty());
+    }
 }
