@@ -206,25 +206,3 @@ void AppController::openFile()
     if (!urls.isEmpty())
         doWorkInNewWindow(urls);
 }
-
-void AppController::openAboutPanel()
-{
-    QMessageBox::about(
-        QApplication::activeWindow(), tr("About Veltrix"),
-        tr("<b>Veltrix</b> %1<br>An inspector for media files.").arg(TextExportWriter::applicationVersionText()));
-}
-
-void AppController::openPreferences()
-{
-    // The preferences window is wired in here.
-}
-
-void AppController::openAcknowledgments()
-{
-    // The acknowledgments document is wired in here.
-}
-
-void AppController::checkUpdates()
-{
-    // Distributions update the program; this command exists only with an update feed.
-}

@@ -291,6 +291,7 @@ void FilelistTable::contextMenuEvent(QContextMenuEvent* event)
     menu.addSeparator();
     QAction* quickLook = menu.addAction(tr("Quick Look"), this, [this] { emit togglePreviewPanel(); });
     quickLook->setEnabled(clicked);
+    emit contextMenuWillShow(&menu, row);
     menu.exec(event->globalPos());
     m_clickedRow = -1;
 }

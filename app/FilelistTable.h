@@ -58,6 +58,8 @@ public:
 signals:
     void filelistItemsDidRemoved(const QList<FilelistItemPtr>& items);
     void togglePreviewPanel();
+    // Before the context menu shows: others add their entries (it lives until it closes).
+    void contextMenuWillShow(QMenu* menu, int clickedRow);
     void refreshClickedItem(int row);
     void revealClickedItem(int row);
 

@@ -611,11 +611,6 @@ void MainView::copyGeneralInfo()
         QStringLiteral("%1\n%2\n%3").arg(name, QString(name.size(), QLatin1Char('-')), data->stringForExportGeneral()));
 }
 
-void MainView::togglePreviewPanel2()
-{
-    // The preview panel is wired in here.
-}
-
 bool MainView::isExtSearchBarVisible() const
 {
     return !m_ui.searchBar->isHidden();
@@ -759,6 +754,7 @@ void MainView::updateFilelistFilter()
     filter.filenameSearch = m_ui.filenameSearchField->text();
     if (QLineEdit* global = m_window.globalSearchField())
         filter.globalSearch = global->text();
+    filter.rules = m_filterRules;
     m_arranged->setFilter(filter.isActive() ? std::optional<FilelistItemFilter>(filter) : std::nullopt);
     arrangedListChanged();
 }

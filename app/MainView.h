@@ -21,6 +21,7 @@ class ComparisonController;
 class ExtendedOutline;
 class FilelistTable;
 class MainWindowController;
+class PreviewPanel;
 class StreamsTable;
 class Settings;
 class WindowWorker;
@@ -99,6 +100,15 @@ public:
     void updateFilenameSearch() { updateFilelistFilter(); }
     void updateGlobalSearch() { updateFilelistFilter(); }
     void displayCoversFrom(const VeltrixDataPtr& data);
+    // A new list of ready-made items (a project's), replacing the old one as processFiles does.
+    void processItems(const QList<FilelistItemPtr>& items);
+    // The rule editor's rules take part in the list's filter from now on.
+    void setFilterRules(const FilelistFilterRules& rules);
+    const FilelistFilterRules& filterRules() const { return m_filterRules; }
+    // Items whose result was replaced outside a run: their rows and, when shown, the panes.
+    void itemsReanalysed(const QList<FilelistItemPtr>& items);
+    // Null until the preview panel is first opened.
+    PreviewPanel* previewPanel() const { return m_previewPanel; }
     // Hooks that the comparison and map pieces fill in.
     void updateComparisonView();
     void handleClickOnGeoLocation() {}
@@ -152,4 +162,6 @@ private:
     StreamsTable* m_streamsTable = nullptr;
     ExtendedOutline* m_advOutline = nullptr;
     ComparisonController* m_comparisonView = nullptr;
+    PreviewPanel* m_previewPanel = nullptr;
+    FilelistFilterRules m_filterRules;
 };

@@ -4,12 +4,15 @@
 #include "app/FilelistTable.h"
 #include "app/MainView.h"
 #include "app/SidebarSplitView.h"
+#include "app/about/AboutDialog.h"
+#include "app/openwith/OpenWithMenuHelper.h"
 #include "app/panes/ExtendedOutline.h"
 #include "app/panes/OutlineDelegate.h"
 #include "core/Log.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolUtilities.h"
+#include "pipeline/ProjectDocument.h"
 #include "pipeline/Settings.h"
 #include "ui_MainWindow.h"
 
@@ -74,6 +77,7 @@ MainWindowController::MainWindowController(AppController& app, Settings& setting
     m_view = std::make_unique<MainView>(*this, *m_ui, m_settings);
     buildToolbar();
     buildMenus();
+    connectCommands();
     windowDidLoad();
 }
 
@@ -236,6 +240,7 @@ void MainWindowController::buildMenus()
     addCommand(file, QStringLiteral("openDirectory"), tr("Open Folder…"), &MainWindowController::openDirectory);
     QMenu* openWith = file->addMenu(tr("Open With"));
     openWith->setObjectName(QStringLiteral("openWithMenu"));
+    m_openWith = new OpenWithMenuHelper(openWith, {}, this);
     file->addSeparator();
     addCommand(file, QStringLiteral("menuExportNew"), tr("Export…"), &MainWindowController::menuExportNew,
                QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -330,27 +335,9 @@ void MainWindowController::buildMenus()
     preferences->setMenuRole(QAction::PreferencesRole);
     m_actions.insert(preferences->objectName(), preferences);
 
-    if (m_settings.boolValue(QStringLiteral("enableDebug"))) {
-        QMenu* debug = bar->addMenu(tr("&Debug"));
-        debug->setObjectName(QStringLiteral("debugMenu"));
-        const QList<std::pair<QString, QString>> commands = {
-            {QStringLiteral("copyMediaInfoOutput"), tr("Copy MediaInfo Output")},
-            {QStringLiteral("copyMediaInfoTraceOutput"), tr("Copy MediaInfo Trace")},
-            {QStringLiteral("copyExiv2Output"), tr("Copy Exiv2 Output")},
-            {QStringLiteral("copyExiv2Structure"), tr("Copy Exiv2 Structure")},
-            {QStringLiteral("copyExiftoolOutput"), tr("Copy ExifTool Output")},
-            {QStringLiteral("customWithMediaInfo"), tr("MediaInfo Output in Custom Tab")},
-            {QStringLiteral("customWithMediaInfoComplete"), tr("Complete MediaInfo Output in Custom Tab")},
-            {QStringLiteral("customWithExiftool"), tr("ExifTool Output in Custom Tab")},
-        };
-        for (const auto& [name, title] : commands) {
-            QAction* action = debug->addAction(title, this, [this, name] { copyDebugOutput(name); });
-            action->setObjectName(name);
-            m_actions.insert(name, action);
-        }
-        debug->addSeparator();
-        addCommand(debug, QStringLiteral("exchangeViews"), tr("Exchange Views"), &MainWindowController::exchangeViews);
-    }
+    // Filled by connectCommands; shown while "enableDebug" is on.
+    m_debugMenu = bar->addMenu(tr("&Debug"));
+    m_debugMenu->setObjectName(QStringLiteral("debugMenu"));
 
     QMenu* help = bar->addMenu(tr("&Help"));
     QAction* about = help->addAction(tr("About Veltrix"), &m_app, &AppController::openAboutPanel);
@@ -358,9 +345,8 @@ void MainWindowController::buildMenus()
     about->setObjectName(QStringLiteral("openAboutPanel"));
     QAction* acknowledgments = help->addAction(tr("Acknowledgments"), &m_app, &AppController::openAcknowledgments);
     acknowledgments->setObjectName(QStringLiteral("openAcknowledgments"));
-#ifdef VELTRIX_UPDATE_FEED
-    help->addAction(tr("Check for Updates…"), &m_app, &AppController::checkUpdates);
-#endif
+    if (QAction* updates = AboutDialog::createCheckForUpdatesAction(this))
+        help->addAction(updates);
 
     for (QMenu* menu : bar->findChildren<QMenu*>())
         connect(menu, &QMenu::aboutToShow, this, &MainWindowController::validateMenuItems);
@@ -409,8 +395,11 @@ QList<QUrl> MainWindowController::chooseFilesAndFolders(bool foldersOnly)
 
 void MainWindowController::processUrls(const QList<QUrl>& urls)
 {
-    if (urls.size() == 1 && QFileInfo(urls.first().toLocalFile()).suffix().toLower() == QStringLiteral("veltrixproj"))
-        return; // project documents are opened by the project piece
+    if (urls.size() == 1 && ProjectDocument::isProjectDocumentPath(urls.first().toLocalFile())) {
+        openProject(urls.first().toLocalFile());
+        return;
+    }
+    setProjectName(QString());
     QPointer<MainView> view = m_view.get();
     QTimer::singleShot(0, this, [view, urls] {
         if (view)
@@ -619,6 +608,10 @@ bool MainWindowController::performDrop(const QMimeData* data, int allowedOperati
     m_app.setDraggingSourceWindow(nullptr);
     if (urls.isEmpty())
         return false;
+    if (urls.size() == 1 && ProjectDocument::isProjectDocumentPath(urls.first().toLocalFile())) {
+        processUrls(urls);
+        return true;
+    }
     QPointer<MainView> view = m_view.get();
     const bool replace = allowedOperations == DragOperation::Generic;
     QTimer::singleShot(kDropDelayMs, this, [view, urls, replace] {
@@ -662,8 +655,6 @@ void MainWindowController::dropEvent(QDropEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Commands built elsewhere: each slot is the place its dialog is wired in.
 
-void MainWindowController::toggleFilelistFilter() {}
-
 void MainWindowController::mainmenuTogglePreviewPanel()
 {
     m_view->togglePreviewPanel2();
@@ -671,64 +662,9 @@ void MainWindowController::mainmenuTogglePreviewPanel()
 
 void MainWindowController::runPageLayout() {}
 
-void MainWindowController::menuExportNew() {}
-
 void MainWindowController::compareInWindow()
 {
     setCurrentTab(ComparisonTab);
 }
 
 void MainWindowController::compareExtendedInWindow() {}
-
-void MainWindowController::menuRemoveImageMetadata() {}
-
-void MainWindowController::removeLocationInfo() {}
-
-void MainWindowController::extractAttachments() {}
-
-void MainWindowController::saveProjectAs() {}
-
-void MainWindowController::extractPreviewsAndCover()
-{
-    m_view->displayCoversFrom(m_worker.currentVeltrixData());
-}
-
-void MainWindowController::copyDebugOutput(const QString& command)
-{
-    const std::optional<QString> path = m_worker.currentFilePath();
-    if (!path)
-        return;
-    std::optional<QString> text;
-    QString fallback = QStringLiteral("no output");
-    bool toCustomTab = false;
-    if (command == QStringLiteral("copyMediaInfoOutput"))
-        text = oMediaInfo::InformCompleteOnFile(*path);
-    else if (command == QStringLiteral("copyMediaInfoTraceOutput"))
-        text = oMediaInfo::InformTraceOnFile(*path);
-    else if (command == QStringLiteral("copyExiv2Output"))
-        text = oEXIV2::outputOnFile(*path);
-    else if (command == QStringLiteral("copyExiv2Structure"))
-        text = oEXIV2::structureOfFile(*path);
-    else if (command == QStringLiteral("copyExiftoolOutput")) {
-        text = ExifToolUtilities::exiftoolOutputForFile(*path);
-        fallback = QStringLiteral("<No output>");
-    } else if (command == QStringLiteral("customWithMediaInfo")) {
-        text = oMediaInfo::InformOnFile(*path);
-        toCustomTab = true;
-    } else if (command == QStringLiteral("customWithMediaInfoComplete")) {
-        text = oMediaInfo::InformCompleteOnFile(*path);
-        toCustomTab = true;
-    } else if (command == QStringLiteral("customWithExiftool")) {
-        text = ExifToolUtilities::exiftoolOutputForFile(*path);
-        toCustomTab = true;
-    }
-    if (toCustomTab) {
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPointSize(12);
-        m_ui->customText->setFont(fixed);
-        m_ui->customText->setPlainText(text.value_or(QString()));
-        setCurrentTab(CustomTab);
-        return;
-    }
-    QGuiApplication::clipboard()->setText(text && !text->isEmpty() ? *text : fallback);
-}

@@ -12,7 +12,11 @@
 #include <optional>
 
 class AppController;
+class DebugActions;
+class ExtractionCommands;
+class FilterRuleEditor;
 class MainView;
+class OpenWithMenuHelper;
 class Settings;
 class SidebarSplitView;
 class FilelistTable;
@@ -76,6 +80,13 @@ public:
     // Takes the drop; true when it held file names.
     bool performDrop(const QMimeData* data, int allowedOperations);
 
+    // Replaces the list with a project document's files; the missing ones are named in a message.
+    void openProject(const QString& path);
+    // The window's pieces, created on first use (null before).
+    FilterRuleEditor* ruleEditor() const { return m_ruleEditor; }
+    DebugActions* debugActions() const { return m_debugActions; }
+    QMenu* debugMenu() const { return m_debugMenu; }
+
 public slots:
     // Commands (one slot per menu command; those marked "not yet" are the places where the
     // dialogs built elsewhere are wired in).
@@ -126,6 +137,10 @@ private:
     QAction* addCommand(QMenu* menu, const QString& name, const QString& title, void (MainWindowController::*slot)(),
                         const QKeySequence& shortcut = {});
     QList<QUrl> chooseFilesAndFolders(bool foldersOnly);
+    void connectCommands();
+    void openRemovalSheet(bool locationOnly);
+    void setProjectName(const QString& name);
+    void showCustomText(const QString& text);
 
     AppController& m_app;
     Settings& m_settings;
@@ -143,4 +158,10 @@ private:
     bool m_openSidebar = true;
     bool m_openSidebarForComparison = false;
     bool m_closed = false;
+    FilterRuleEditor* m_ruleEditor = nullptr;
+    ExtractionCommands* m_extraction = nullptr;
+    DebugActions* m_debugActions = nullptr;
+    QMenu* m_debugMenu = nullptr;
+    OpenWithMenuHelper* m_openWith = nullptr;
+    QObject* m_project = nullptr; // the worker's project: its objectName is the name in the title
 };

@@ -5,7 +5,13 @@
 
 #include "app/FilelistTable.h"
 #include "app/SidebarSplitView.h"
+#include "app/exportsheet/ExportSheet.h"
+#include "app/preferences/PreferencesWindowController.h"
+#include "app/preview/PreviewPanel.h"
+#include "app/rules/FilterRuleEditor.h"
+#include "pipeline/Settings.h"
 
+#include <QMainWindow>
 #include <QPixmap>
 
 TEST_F(GuiTest, screenshotsOfEveryTab)
@@ -44,4 +50,61 @@ TEST_F(GuiTest, screenshotsOfEveryTab)
     window->sidebarSplitView()->hideSidebarWithoutAnimation();
     settle(300);
     EXPECT_TRUE(window->grab().save(QDir(out).filePath(QStringLiteral("summary-sidebar-hidden.png"))));
+}
+
+// The pieces the window opens: its comparison, the export sheet, the rule editor, the preview
+// panel and the preferences window.
+TEST_F(GuiTest, screenshotsOfTheWindowsPieces)
+{
+    const QString out = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "VELTRIX_SCREENSHOT_DIR is not set";
+    QDir().mkpath(out);
+    const QString folder = folderWith({QStringLiteral("media/video.mp4"), QStringLiteral("media/cover.mp3"),
+                                       QStringLiteral("image/camera.jpg"), QStringLiteral("media/notes.txt")});
+    MainWindowController* window = openAndWait({folder});
+    ASSERT_TRUE(window);
+    window->resize(1100, 700);
+    window->show();
+    settle(300);
+    const auto save = [&out](QWidget* widget, const QString& name) {
+        ASSERT_NE(widget, nullptr) << name.toStdString();
+        settle(400);
+        EXPECT_TRUE(widget->grab().save(QDir(out).filePath(name + QStringLiteral(".png"))));
+    };
+    const auto run = [window](const char* command) {
+        window->validateMenuItems();
+        window->action(QString::fromLatin1(command))->trigger();
+    };
+
+    run("compareInWindow");
+    save(window, QStringLiteral("command-comparison"));
+    window->setCurrentTab(MainWindowController::GeneralTab);
+
+    run("menuExportNew");
+    auto* sheet = window->findChild<ExportSheet*>();
+    save(sheet, QStringLiteral("export-sheet"));
+    sheet->reject();
+
+    run("toggleFilelistFilter");
+    window->ruleEditor()->addRule();
+    window->ruleEditor()->addRule();
+    save(window->ruleEditor(), QStringLiteral("rule-editor"));
+    window->ruleEditor()->clearRules();
+    window->ruleEditor()->close();
+
+    window->filelistTable()->selectRow(0);
+    run("mainmenuTogglePreviewPanel");
+    PreviewPanel* panel = window->myView()->previewPanel();
+    ASSERT_NE(panel, nullptr);
+    processEventsUntil([panel] { return panel->contentKind().has_value(); });
+    save(panel, QStringLiteral("preview-panel"));
+    panel->close();
+
+    window->action(QStringLiteral("openPreferences"))->trigger();
+    PreferencesWindowController* preferences = PreferencesWindowController::existing();
+    ASSERT_NE(preferences, nullptr);
+    save(preferences->window(), QStringLiteral("preferences"));
+    preferences->window()->close();
+    settle(0);
 }
