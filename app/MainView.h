@@ -146,7 +146,8 @@ private:
     Ui::MainWindow& m_ui;
     Settings& m_settings;
     WindowWorker* m_worker = nullptr;
-    AnalysisSeamFactory m_seamFactory = directAnalysisSeamFactory();
+    // Empty: the processor picks the helper or the in-process path from the settings at each run.
+    AnalysisSeamFactory m_seamFactory;
     std::unique_ptr<DataCacher> m_cacher;
     FilelistModel* m_model = nullptr;
     FilelistProxyModel* m_arranged = nullptr;

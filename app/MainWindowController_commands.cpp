@@ -8,6 +8,7 @@
 #include "app/debug/DebugActions.h"
 #include "app/exportsheet/ExportSheet.h"
 #include "app/extraction/ExtractionCommands.h"
+#include "pipeline/analyzer/HelperCommandRunners.h"
 #include "app/openwith/OpenWithMenuHelper.h"
 #include "app/removal/MetadataRemovalSheet.h"
 #include "app/rules/FilterRuleEditor.h"
@@ -43,6 +44,7 @@ void showWindowModalMessage(QWidget* window, QMessageBox::Icon icon, const QStri
 void MainWindowController::connectCommands()
 {
     m_extraction = new ExtractionCommands(this, this);
+    m_extraction->setRunner(HelperCommandRunners::extractionRunner(HelperCommandRunners::optionsFromSettings(m_settings)));
     // The covers' folder belongs to the extraction (deleted at exit); the new window only reads it.
     connect(m_extraction, &ExtractionCommands::coversReady, this, [this](const QStringList& files, const QString&) {
         QList<QUrl> urls;

@@ -36,7 +36,8 @@ Settings::~Settings() = default;
 const QList<std::pair<QString, QVariant>>& Settings::registeredDefaults()
 {
     static const QList<std::pair<QString, QVariant>> defaults = {
-        {QStringLiteral("terminateAppWhenAllWindowsClosed"), false},
+        // No dock on Linux: a process left without a window could only be reached by starting it again.
+        {QStringLiteral("terminateAppWhenAllWindowsClosed"), true},
         {QStringLiteral("sidebarWidth"), 160.0},
         {QStringLiteral("sidebarPos"), 0},
         {QStringLiteral("extRowHeight"), 16},

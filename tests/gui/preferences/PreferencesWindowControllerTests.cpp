@@ -94,7 +94,9 @@ TEST_F(ThePreferencesWindow, hasOneControlPerSettingThatChangesBehaviour)
                             "computeFileHashes",
                             "useSystemMetadata",
                             "MTMode",
-                            "debugDataCacher"};
+                            "debugDataCacher",
+                            "analyzeInProcess",
+                            "analyzerTimeLimit"};
     expected.sort();
     EXPECT_EQ(keys, expected);
 }
