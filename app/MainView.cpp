@@ -212,34 +212,17 @@ void MainView::processFiles(const QList<QUrl>& urls)
 
 void MainView::_processFiles(const QList<QUrl>& urls, bool securityScoped, const QList<QUrl>&)
 {
-    m_ui.filelistTable->clearSelection();
-    m_model->setItems({});
-    m_totalDuration = 0;
-    m_ui.labelTotalDuration->setText(QString());
-    if (m_worker)
-        m_worker->setCurrentFile(nullptr);
+    processItems(securityScoped ? FilelistFiller::fillerWithSecurityScopedArray(urls).takeFilelist()
+                                : FilelistFiller::fillerWithSourceArray(urls).takeFilelist());
+}
 
-    dropCacher();
-    m_pendingNotices.clear(); // the old run's results never reach the new list
+void MainView::startCacher()
+{
     m_cacher = std::make_unique<DataCacher>(m_settings, m_seamFactory);
     m_cacher->setMTMode(m_settings.mtMode());
     connect(m_cacher.get(), &DataCacher::dataCacherNewObjectReady, this, &MainView::dataCacherNewObjectReady);
     if (m_worker)
         m_worker->setDataCacher(m_cacher.get());
-
-    QList<FilelistItemPtr> items = securityScoped ? FilelistFiller::fillerWithSecurityScopedArray(urls).takeFilelist()
-                                                  : FilelistFiller::fillerWithSourceArray(urls).takeFilelist();
-    m_model->setItems(items);
-
-    if (m_worker)
-        m_worker->startNewProcessingWithFiles(items, true);
-    updateTotalDurationAndFileCount();
-    updateTotalProgress();
-    m_cacher->processFiles(items);
-    if (m_arranged->rowCount() > 0)
-        selectArrangedRow(0);
-    else
-        showFileAtIndex(-1);
 }
 
 void MainView::processAdditionalFiles(const QList<QUrl>& urls)
@@ -263,13 +246,8 @@ void MainView::processAdditionalFilesAtIndex(const QList<QUrl>& urls, int index)
     const int count = static_cast<int>(filelist().size());
     m_model->insertItems(index >= 0 && index < count ? index : count, items);
 
-    if (!m_cacher) {
-        m_cacher = std::make_unique<DataCacher>(m_settings, m_seamFactory);
-        m_cacher->setMTMode(m_settings.mtMode());
-        connect(m_cacher.get(), &DataCacher::dataCacherNewObjectReady, this, &MainView::dataCacherNewObjectReady);
-        if (m_worker)
-            m_worker->setDataCacher(m_cacher.get());
-    }
+    if (!m_cacher)
+        startCacher();
     if (m_worker)
         m_worker->startNewProcessingWithFiles(items, false);
     updateTotalDurationAndFileCount();

@@ -137,6 +137,7 @@ private:
     void selectArrangedRow(int row);
     int selectedArrangedRow() const;
     void dropCacher();
+    void startCacher();
     void startRun(const QList<FilelistItemPtr>& items, bool cleanStart);
     void setFailedText(const FilelistItemPtr& item);
     void showExtendedContent(const VeltrixDataPtr& data);

@@ -60,12 +60,8 @@ void MainView::processItems(const QList<FilelistItemPtr>& items)
         m_worker->setCurrentFile(nullptr);
 
     dropCacher();
-    m_pendingNotices.clear();
-    m_cacher = std::make_unique<DataCacher>(m_settings, m_seamFactory);
-    m_cacher->setMTMode(m_settings.mtMode());
-    connect(m_cacher.get(), &DataCacher::dataCacherNewObjectReady, this, &MainView::dataCacherNewObjectReady);
-    if (m_worker)
-        m_worker->setDataCacher(m_cacher.get());
+    m_pendingNotices.clear(); // the old run's results never reach the new list
+    startCacher();
     m_model->setItems(items);
     if (m_worker)
         m_worker->startNewProcessingWithFiles(items, true);
