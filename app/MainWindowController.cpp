@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -660,11 +662,26 @@ void MainWindowController::mainmenuTogglePreviewPanel()
     m_view->togglePreviewPanel2();
 }
 
-void MainWindowController::runPageLayout() {}
+void MainWindowController::runPageLayout()
+{
+    // The page set-up belongs to the application, shared by its windows. The panel runs its own
+    // loop: here Qt hands the chosen layout to the printer only from exec(), never after open().
+    static QPageLayout pageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15));
+    QPrinter printer;
+    printer.setPageLayout(pageLayout);
+    QPageSetupDialog panel(&printer, this);
+    panel.setWindowModality(Qt::WindowModal);
+    if (panel.exec() == QDialog::Accepted)
+        pageLayout = printer.pageLayout();
+}
 
 void MainWindowController::compareInWindow()
 {
     setCurrentTab(ComparisonTab);
 }
 
-void MainWindowController::compareExtendedInWindow() {}
+// The comparison already holds every parameter of the extended view.
+void MainWindowController::compareExtendedInWindow()
+{
+    compareInWindow();
+}

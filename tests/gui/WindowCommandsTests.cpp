@@ -25,10 +25,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -381,19 +384,55 @@ TEST_F(TheWindowCommands, compareShowsEveryListedFileWithAResult)
 {
     MainWindowController* window = openFixtures();
     ASSERT_TRUE(window);
-    trigger(window, "compareInWindow");
-    EXPECT_EQ(window->currentTab(), MainWindowController::ComparisonTab);
-    QStringList compared;
-    for (const QString& path : window->myView()->comparisonController()->contentDescription())
-        compared.append(QFileInfo(path).fileName());
-    compared.sort();
     QStringList withResult;
     for (const FilelistItemPtr& item : window->myView()->filelist())
         if (item->veltrixData())
             withResult.append(QFileInfo(item->filename()).fileName());
     withResult.sort();
-    EXPECT_FALSE(withResult.isEmpty());
-    EXPECT_EQ(compared, withResult);
+    ASSERT_FALSE(withResult.isEmpty());
+
+    for (const char* command : {"compareInWindow", "compareExtendedInWindow"}) {
+        window->setCurrentTab(MainWindowController::GeneralTab);
+        trigger(window, command);
+        EXPECT_EQ(window->currentTab(), MainWindowController::ComparisonTab) << command;
+        QStringList compared;
+        for (const QString& path : window->myView()->comparisonController()->contentDescription())
+            compared.append(QFileInfo(path).fileName());
+        compared.sort();
+        EXPECT_EQ(compared, withResult) << command;
+    }
+}
+
+TEST_F(TheWindowCommands, pageSetupKeepsTheChosenLayoutForTheNextPanel)
+{
+    MainWindowController* window = openFixtures();
+    ASSERT_TRUE(window);
+    // The panel runs its own loop; each step acts on it from inside that loop.
+    const auto runPanel = [window](const std::function<void(QPageSetupDialog*)>& step) {
+        bool seen = false;
+        QTimer::singleShot(0, window, [window, &step, &seen] {
+            QPageSetupDialog* panel = window->findChild<QPageSetupDialog*>();
+            seen = panel != nullptr;
+            if (panel) {
+                EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+                step(panel);
+            }
+        });
+        trigger(window, "runPageLayout");
+        return seen;
+    };
+    ASSERT_TRUE(runPanel([](QPageSetupDialog* panel) {
+        for (QRadioButton* button : panel->findChildren<QRadioButton*>())
+            if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Landscape"))
+                button->click();
+        panel->accept();
+    }));
+    QPageLayout::Orientation next = QPageLayout::Portrait;
+    ASSERT_TRUE(runPanel([&next](QPageSetupDialog* panel) {
+        next = panel->printer()->pageLayout().orientation();
+        panel->reject();
+    }));
+    EXPECT_EQ(next, QPageLayout::Landscape);
 }
 
 TEST_F(TheWindowCommands, openWithOffersTheShownFileAndTheClickedOrSelectedRows)
