@@ -2,6 +2,8 @@
 
 // Running veltrix-cli as a user does, and finding what it left behind.
 
+#include "../LiveProcesses.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,21 +56,7 @@ inline QString imageFixture(const char* name)
 // Live (not zombie) helpers and processes of Tagrelay's bundle started by this test run.
 inline QStringList liveBundleProcesses()
 {
-    QStringList found;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray command = cmdline.readAll();
-        const QList<QByteArray> fields = stat.readAll().split(' ');
-        const QList<QByteArray> variables = environ.readAll().split('\0');
-        if ((command.contains("libexec/tagrelay") || command.contains("libexec/veltrix")) &&
-            variables.contains(kRunMark) && fields.size() > 2 && fields[2] != "Z")
-            found.append(pid + QLatin1Char(' ') + QString::fromLocal8Bit(command).replace(QChar(0), QLatin1Char(' ')));
-    }
-    return found;
+    return liveMarkedProcesses(kRunMark, {"libexec/tagrelay", "libexec/veltrix"});
 }
 
 inline bool noBundleProcessWithin(int milliseconds)

@@ -13,14 +13,6 @@
 
 namespace {
 
-QStringList arrangedNames(MainWindowController* window)
-{
-    QStringList names;
-    for (const FilelistItemPtr& item : window->myView()->arrangedModel()->arrangedItems())
-        names.append(item->prefixedPath());
-    return names;
-}
-
 QList<FilelistItemPtr> itemsNamed(const QStringList& names)
 {
     QList<FilelistItemPtr> items;

@@ -4,6 +4,8 @@
 // small fixture files to open.
 
 #include "app/AppController.h"
+#include "app/FilelistModel.h"
+#include "app/FilelistTable.h"
 #include "app/MainView.h"
 #include "app/MainWindowController.h"
 #include "pipeline/WindowWorker.h"
@@ -192,3 +194,20 @@ protected:
     ScriptedAnalysis m_scripted;
     std::unique_ptr<AppController> m_app;
 };
+
+// The list's names as shown, after the window's filter and order.
+inline QStringList arrangedNames(MainWindowController* window)
+{
+    QStringList names;
+    for (const FilelistItemPtr& item : window->myView()->arrangedModel()->arrangedItems())
+        names.append(item->prefixedPath());
+    return names;
+}
+
+// Selects the shown row of that name, as a click would.
+inline void select(MainWindowController* window, const QString& name)
+{
+    const int row = static_cast<int>(arrangedNames(window).indexOf(name));
+    ASSERT_GE(row, 0) << name.toStdString();
+    window->filelistTable()->selectRow(row);
+}

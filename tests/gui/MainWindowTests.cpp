@@ -29,21 +29,6 @@ QString text(MainWindowController* window, const char* label)
     return window->findChild<QLabel*>(QString::fromLatin1(label))->text();
 }
 
-QStringList arrangedNames(MainWindowController* window)
-{
-    QStringList names;
-    for (const FilelistItemPtr& item : window->myView()->arrangedModel()->arrangedItems())
-        names.append(item->prefixedPath());
-    return names;
-}
-
-void select(MainWindowController* window, const QString& name)
-{
-    const int row = static_cast<int>(arrangedNames(window).indexOf(name));
-    ASSERT_GE(row, 0) << name.toStdString();
-    window->filelistTable()->selectRow(row);
-}
-
 void pressKey(QWidget* widget, int key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

@@ -36,21 +36,6 @@
 
 namespace {
 
-QStringList arrangedNames(MainWindowController* window)
-{
-    QStringList names;
-    for (const FilelistItemPtr& item : window->myView()->arrangedModel()->arrangedItems())
-        names.append(item->prefixedPath());
-    return names;
-}
-
-void select(MainWindowController* window, const QString& name)
-{
-    const int row = static_cast<int>(arrangedNames(window).indexOf(name));
-    ASSERT_GE(row, 0) << name.toStdString();
-    window->filelistTable()->selectRow(row);
-}
-
 void trigger(MainWindowController* window, const char* name)
 {
     window->validateMenuItems();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../LiveProcesses.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,22 +27,7 @@ inline void markHelperRun()
 // Live (not zombie) helpers, ExifTool children and watchdogs started by this test program.
 inline QStringList liveHelperProcesses()
 {
-    QStringList found;
-    const QByteArray mark = helperRunMark();
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray command = cmdline.readAll();
-        const QList<QByteArray> fields = stat.readAll().split(' ');
-        const QList<QByteArray> variables = environ.readAll().split('\0');
-        if ((command.contains("veltrix-analyzer") || command.contains("libexec/tagrelay")) &&
-            variables.contains(mark) && fields.size() > 2 && fields[2] != "Z")
-            found.append(pid + QLatin1Char(' ') + QString::fromLocal8Bit(command).replace(QChar(0), QLatin1Char(' ')));
-    }
-    return found;
+    return liveMarkedProcesses(helperRunMark(), {"veltrix-analyzer", "libexec/tagrelay"});
 }
 
 // ExifTool ends on its watchdog's signal, which takes up to a tenth of a second.
