@@ -6,9 +6,8 @@
 #include "app/debug/DebugActions.h"
 #include "app/panes/StreamsTable.h"
 #include "core/Log.h"
-#include "engines/image/oEXIV2.h"
-#include "engines/media/oMediaInfo.h"
 #include "export/TextExportWriter.h"
+#include "pipeline/AnalysisSeam.h"
 #include "pipeline/analyzer/HelperCommandRunners.h"
 
 #include <QApplication>
@@ -34,8 +33,7 @@ void AppController::initialize()
     // Without a desktop session Qt knows no icon theme; the one Debian always ships stands in.
     if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QStringLiteral("hicolor"))
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    oEXIV2::setupLibrary();
-    oMediaInfo::setupLibrary();
+    setUpEnginesOnce();
 }
 
 AppController* AppController::sharedAppController()

@@ -3,6 +3,7 @@
 
 #include "app/AppController.h"
 #include "app/InstanceChannel.h"
+#include "pipeline/analyzer/AnalyzerLauncher.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -31,6 +32,8 @@ QStringList absolutePathsFromArguments(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    // Before QApplication starts any thread.
+    AnalyzerLauncher::startEarly();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veltrix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Veltrix"));

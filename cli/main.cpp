@@ -13,6 +13,7 @@
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/FilelistItemFilter.h"
 #include "pipeline/analyzer/AnalyzerCommand.h"
+#include "pipeline/analyzer/AnalyzerLauncher.h"
 #include "pipeline/analyzer/HelperAnalysisSeam.h"
 #include "pipeline/Settings.h"
 
@@ -22,7 +23,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -150,6 +153,9 @@ bool ensureFolder(const QString& path)
 
 int main(int argc, char* argv[])
 {
+    // Before anything starts a thread; a run in process has no use for it.
+    if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--in-process") == 0; }))
+        AnalyzerLauncher::startEarly();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("veltrix-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELTRIX_VERSION));
@@ -305,8 +311,9 @@ int main(int argc, char* argv[])
     if (!parser.isSet(dump))
         HelperAnalysisSeam::warmUp(settings);
 
-    oEXIV2::setupLibrary();
-    oMediaInfo::setupLibrary();
+    // The helpers come set up; this process needs the engines only to analyse or rewrite files itself.
+    if (parser.isSet(inProcess) || removal)
+        setUpEnginesOnce();
 
     // The list as the window would show it: folders expanded, sorted like a file manager.
     FilelistFiller filler = FilelistFiller::fillerWithSourceArray(paths);

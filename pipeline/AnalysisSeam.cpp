@@ -1,6 +1,19 @@
 #include "pipeline/AnalysisSeam.h"
 
+#include "engines/image/oEXIV2.h"
+#include "engines/media/oMediaInfo.h"
+
 #include <exception>
+#include <mutex>
+
+void setUpEnginesOnce()
+{
+    static std::once_flag done;
+    std::call_once(done, [] {
+        oEXIV2::setupLibrary();
+        oMediaInfo::setupLibrary();
+    });
+}
 
 AnalysisSeam::~AnalysisSeam() = default;
 
@@ -8,6 +21,7 @@ std::shared_ptr<const VeltrixData> DirectAnalysisSeam::analyse(const QString& pa
                                                                TagrelayStayOpenProcess* bridge)
 {
     m_failureReason.clear();
+    setUpEnginesOnce();
     try {
         return VeltrixData::dataAboutFileWithOptionsAndExifTool(path, options, bridge);
     } catch (const std::exception& error) {

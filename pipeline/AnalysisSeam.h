@@ -34,6 +34,12 @@ public:
     // The worker's stop request, set before the first analysis; a seam that can abandon an
     // analysis in flight (a helper process) watches it and answers null at once when it is set.
     virtual void setCancelFlag(const std::atomic<bool>* flag) { (void)flag; }
+    // A seam that analyses elsewhere may start on the worker's next file while it still answers the
+    // current one, so that the analysis never waits for the worker. When it answers true, the
+    // worker may name that file through queueAhead before calling analyse for the current one,
+    // and then asks for the named file next, whatever becomes of the current one.
+    virtual bool startsAhead() const { return false; }
+    virtual void queueAhead(const QString& path) { (void)path; }
 };
 
 // Runs the analysis driver in the worker's own thread.
@@ -52,3 +58,7 @@ private:
 using AnalysisSeamFactory = std::function<std::unique_ptr<AnalysisSeam>()>;
 
 AnalysisSeamFactory directAnalysisSeamFactory();
+
+// The engines' process-wide set-up (oEXIV2, oMediaInfo), done once by whoever asks first; any
+// analysis in this process needs it, while a program whose helpers do all the analyses never does.
+void setUpEnginesOnce();

@@ -160,7 +160,8 @@ void DataCacher::processFilesInThread(Worker& me)
     }
 
     bool cancelled = false;
-    for (;;) {
+    // The next entry this worker is to analyse; none when the queue is empty or the worker must stop.
+    const auto takeNext = [&]() -> DataCacherFileQueueItem {
         while (!cancelled) {
             if (me.stopRequested.load()) {
                 cancelled = true;
@@ -183,20 +184,35 @@ void DataCacher::processFilesInThread(Worker& me)
             case AlreadyDone:
                 dataReady(nullptr, entry.file, DataCacherNotice::AlreadyHandled, 0, QString());
                 break;
-            case StartAnalysis: {
-                if (debug)
-                    VLOG("[%p] DC open: %s", static_cast<void*>(&me), qUtf8Printable(entry.file->filename()));
-                const VeltrixDataPtr data = seam->analyse(entry.file->filename(), options, bridge.get());
-                const QString reason = data ? QString() : seam->failureReason();
-                qsizetype waiting = 0;
-                if (!setFileIsDone(me, entry.file, data, reason, waiting)) {
-                    cancelled = true;
-                    break;
-                }
-                dataReady(data, entry.file, DataCacherNotice::Analysed, waiting, reason);
+            case StartAnalysis:
+                return entry;
+            }
+        }
+        return {};
+    };
+    for (;;) {
+        DataCacherFileQueueItem entry = takeNext();
+        while (entry.file) {
+            DataCacherFileQueueItem next;
+            if (seam->startsAhead()) {
+                next = takeNext();
+                if (next.file)
+                    seam->queueAhead(next.file->filename());
+            }
+            if (debug)
+                VLOG("[%p] DC open: %s", static_cast<void*>(&me), qUtf8Printable(entry.file->filename()));
+            const VeltrixDataPtr data = seam->analyse(entry.file->filename(), options, bridge.get());
+            const QString reason = data ? QString() : seam->failureReason();
+            qsizetype waiting = 0;
+            if (!setFileIsDone(me, entry.file, data, reason, waiting)) {
+                // Stopped: the entry taken ahead goes the same way, unanswered like this one.
+                if (next.file)
+                    setFileIsDone(me, next.file, nullptr, QString(), waiting);
+                cancelled = true;
                 break;
             }
-            }
+            dataReady(data, entry.file, DataCacherNotice::Analysed, waiting, reason);
+            entry = next.file ? std::move(next) : takeNext();
         }
         if (cancelled)
             break;

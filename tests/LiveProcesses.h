@@ -7,10 +7,15 @@
 #include <QString>
 #include <QStringList>
 
-// Live (not zombie) processes whose command line holds one of the parts and whose environment
-// holds the mark, so that a test sees only the processes its own runs started, whatever else runs
-// in parallel. Each entry is "PID command line".
-inline QStringList liveMarkedProcesses(const QByteArray& mark, const QList<QByteArray>& commandParts)
+// The names the programs give the analyzer launcher and the helpers it forks, whose command lines
+// are those of the program they were forked from.
+inline const QList<QByteArray> kForkedHelperNames = {"veltrix-analyze", "veltrix-launch"};
+
+// Live (not zombie) processes whose command line holds one of the parts, or whose name is one of
+// the names, and whose environment holds the mark, so that a test sees only the processes its own
+// runs started, whatever else runs in parallel. Each entry is "PID command line".
+inline QStringList liveMarkedProcesses(const QByteArray& mark, const QList<QByteArray>& commandParts,
+                                       const QList<QByteArray>& names = kForkedHelperNames)
 {
     QStringList found;
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -20,12 +25,14 @@ inline QStringList liveMarkedProcesses(const QByteArray& mark, const QList<QByte
         if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly) || !environ.open(QIODevice::ReadOnly))
             continue;
         const QByteArray command = cmdline.readAll();
-        const QList<QByteArray> fields = stat.readAll().split(' ');
+        const QByteArray status = stat.readAll();
+        const QByteArray name = status.mid(status.indexOf('(') + 1, status.lastIndexOf(')') - status.indexOf('(') - 1);
+        const QList<QByteArray> fields = status.mid(status.lastIndexOf(')')).split(' ');
         const QList<QByteArray> variables = environ.readAll().split('\0');
-        bool named = false;
+        bool named = names.contains(name);
         for (const QByteArray& part : commandParts)
             named = named || command.contains(part);
-        if (named && variables.contains(mark) && fields.size() > 2 && fields[2] != "Z")
+        if (named && variables.contains(mark) && fields.size() > 1 && fields[1] != "Z")
             found.append(pid + QLatin1Char(' ') + QString::fromLocal8Bit(command).replace(QChar(0), QLatin1Char(' ')));
     }
     return found;

@@ -187,6 +187,7 @@ void AnalyzerCommand::run(const std::shared_ptr<State>& state)
             }
             state->inProcess = true;
         }
+        setUpEnginesOnce();
         result = runHere(state->request);
     } else if (!process->send(AnalyzerProtocol::Type::Command, encodeRequest(state->request))) {
         result.failureReason = HelperAnalysisSeam::crashedReason(Stage::Idle, 0, 0);

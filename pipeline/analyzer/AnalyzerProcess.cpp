@@ -1,5 +1,7 @@
 #include "pipeline/analyzer/AnalyzerProcess.h"
 
+#include "pipeline/analyzer/AnalyzerLauncher.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -23,11 +25,7 @@
 
 extern char** environ;
 
-namespace {
-
-constexpr off_t kStagePageSize = 4096;
-
-} // namespace
+using AnalyzerProtocol::kStagePageSize;
 
 namespace AnalyzerProtocol {
 
@@ -81,14 +79,17 @@ bool decodeAnalyse(const QByteArray& payload, QString& path, QVariantMap& option
 
 QString AnalyzerProcess::helperProgram()
 {
+    static const QString program = [] {
     // Like Tagrelay's bundle: found from where this program lies, in the build tree and installed.
-    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    if (self.isEmpty())
-        return {};
-    const QString candidate =
-        QFileInfo(self).dir().absoluteFilePath(QStringLiteral("../libexec/veltrix/veltrix-analyzer"));
-    const QFileInfo info(candidate);
-    return info.isFile() && info.isExecutable() ? info.canonicalFilePath() : QString();
+        const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+        if (self.isEmpty())
+            return QString();
+        const QString candidate =
+            QFileInfo(self).dir().absoluteFilePath(QStringLiteral("../libexec/veltrix/veltrix-analyzer"));
+        const QFileInfo info(candidate);
+        return info.isFile() && info.isExecutable() ? info.canonicalFilePath() : QString();
+    }();
+    return program;
 }
 
 std::unique_ptr<AnalyzerProcess> AnalyzerProcess::start(const QString& program, std::chrono::milliseconds heartbeat,
@@ -113,6 +114,15 @@ std::unique_ptr<AnalyzerProcess> AnalyzerProcess::start(const QString& program, 
         ::close(sockets[0]);
         ::close(sockets[1]);
         return failed(QStringLiteral("shared stage page: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+
+    if (AnalyzerLauncher::isRunning() && program == helperProgram()) {
+        if (const auto spawned = AnalyzerLauncher::spawn(sockets[1], stageFile, heartbeat, nullptr)) {
+            ::close(sockets[1]);
+            ::close(stageFile);
+            return std::unique_ptr<AnalyzerProcess>(
+                new AnalyzerProcess(spawned->pid, sockets[0], stagePage, spawned->statusDescriptor));
+        }
     }
 
     posix_spawn_file_actions_t actions;
@@ -149,11 +159,11 @@ std::unique_ptr<AnalyzerProcess> AnalyzerProcess::start(const QString& program, 
         ::munmap(stagePage, kStagePageSize);
         return failed(QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(std::strerror(result))));
     }
-    return std::unique_ptr<AnalyzerProcess>(new AnalyzerProcess(pid, sockets[0], stagePage));
+    return std::unique_ptr<AnalyzerProcess>(new AnalyzerProcess(pid, sockets[0], stagePage, -1));
 }
 
-AnalyzerProcess::AnalyzerProcess(pid_t pid, int socket, void* stagePage)
-    : m_pid(pid), m_socket(socket), m_stagePage(stagePage)
+AnalyzerProcess::AnalyzerProcess(pid_t pid, int socket, void* stagePage, int endStatus)
+    : m_pid(pid), m_socket(socket), m_stagePage(stagePage), m_endStatus(endStatus)
 {
 }
 
@@ -242,6 +252,10 @@ void AnalyzerProcess::reap(bool waitForEnd)
     }
     if (m_pid <= 0)
         return;
+    if (m_endStatus >= 0) {
+        takeEndStatus(waitForEnd);
+        return;
+    }
     int status = 0;
     pid_t done = 0;
     if (waitForEnd) {
@@ -266,5 +280,25 @@ void AnalyzerProcess::reap(bool waitForEnd)
     }
     // Whatever else is left of the group (ExifTool, wardlet) ends with it.
     ::kill(-m_pid, SIGKILL);
+    m_pid = -1;
+}
+
+// The launcher's child, not ours: its end arrives on the status pipe, and it stays a zombie (its
+// process id reserved for our kills) until the pipe closes.
+void AnalyzerProcess::takeEndStatus(bool waitForEnd)
+{
+    pollfd fd{m_endStatus, POLLIN, 0};
+    if (!waitForEnd || ::poll(&fd, 1, 500) <= 0)
+        ::kill(-m_pid, SIGKILL);
+    while (::poll(&fd, 1, -1) < 0 && errno == EINTR) {
+    }
+    if (!AnalyzerLauncher::readEndStatus(m_endStatus, m_signal, m_exitStatus)) {
+        // The launcher ended first, and its helpers with it.
+        m_signal = SIGKILL;
+        m_exitStatus = 0;
+    }
+    ::kill(-m_pid, SIGKILL);
+    ::close(m_endStatus);
+    m_endStatus = -1;
     m_pid = -1;
 }

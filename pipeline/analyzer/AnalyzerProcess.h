@@ -30,8 +30,9 @@ enum class Type : quint8 {
     CommandDone = 'D', // the command's answer (AnalyzerCommand)
 };
 
-// The helper's descriptor of the shared stage page.
+// The helper's descriptor of the shared stage page, and its size.
 constexpr int kStageDescriptor = 3;
+constexpr long kStagePageSize = 4096;
 
 // How long a helper may take to say it is ready, whatever the time limit of the analyses.
 constexpr std::chrono::milliseconds kStartUpLimit{30000};
@@ -75,6 +76,8 @@ public:
     // empty when there is none.
     static QString helperProgram();
 
+    // Starts that program, or, when it is this installation's helper and the process runs an
+    // AnalyzerLauncher, forks the helper from the launcher instead (same service, far cheaper).
     static std::unique_ptr<AnalyzerProcess> start(const QString& program, std::chrono::milliseconds heartbeat,
                                                   QString* error);
     ~AnalyzerProcess();
@@ -107,12 +110,14 @@ public:
     int exitStatus() const { return m_exitStatus; }
 
 private:
-    AnalyzerProcess(pid_t pid, int socket, void* stagePage);
+    AnalyzerProcess(pid_t pid, int socket, void* stagePage, int endStatus);
     void reap(bool block);
+    void takeEndStatus(bool waitForEnd);
 
     pid_t m_pid = -1; // -1 once reaped
     int m_socket = -1;
     void* m_stagePage = nullptr; // shared with the child, unmapped with this object
+    int m_endStatus = -1; // a launcher's helper: where its end is told (AnalyzerLauncher::spawn)
     QByteArray m_buffer;
     bool m_hasSpoken = false;
     int m_signal = 0;

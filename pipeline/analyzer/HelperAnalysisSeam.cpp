@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include <signal.h>
 
@@ -136,10 +137,29 @@ bool HelperAnalysisSeam::ensureProcess()
     return false;
 }
 
+bool HelperAnalysisSeam::send(const QString& path, const QVariantMap& options)
+{
+    using AnalyzerProtocol::Type;
+    const auto test = m_options.testRequests.constFind(path);
+    const bool sent = test == m_options.testRequests.cend()
+                          ? m_process->send(Type::Analyse, AnalyzerProtocol::encodeAnalyse(path, options))
+                          : m_process->send(test->first, QByteArray(1, static_cast<char>(test->second)));
+    if (sent)
+        m_sent.append(path);
+    return sent;
+}
+
+void HelperAnalysisSeam::dropProcess()
+{
+    m_process.reset();
+    m_sent.clear();
+}
+
 std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& path, const QVariantMap& options,
                                                                TagrelayStayOpenProcess* bridge)
 {
     m_failureReason.clear();
+    std::optional<QString> ahead = std::exchange(m_ahead, std::nullopt);
     if (m_fallback || !ensureProcess()) {
         if (!bridge && options.value(QStringLiteral("videoUtility")).toString() == QLatin1String("exiftool")) {
             if (!m_fallbackBridge)
@@ -151,32 +171,35 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
         return data;
     }
 
-    using AnalyzerProtocol::Type;
-    const auto test = m_options.testRequests.constFind(path);
-    const auto send = [&] {
-        return test == m_options.testRequests.cend()
-                   ? m_process->send(Type::Analyse, AnalyzerProtocol::encodeAnalyse(path, options))
-                   : m_process->send(test->first, QByteArray(1, static_cast<char>(test->second)));
-    };
-    bool sent = send();
-    if (!sent) {
-        // The helper ended while idle, so this file has nothing to do with it: one fresh helper.
-        m_process.reset();
-        sent = ensureProcess() && send();
-        if (!m_process)
-            return analyse(path, options, bridge);
-    }
     const auto giveUp = [&](const QString& reason) {
-        m_process.reset();
+        dropProcess();
         m_failureReason = reason;
         return nullptr;
     };
-    if (!sent) {
-        m_process->kill();
+    const auto crashed = [&] {
         return giveUp(
             crashedReason(Stage(m_process->stage()), m_process->terminatingSignal(), m_process->exitStatus()));
+    };
+    // Asked ahead already, the file is on its way; anything else the helper holds is not ours.
+    if (m_sent.isEmpty() || m_sent.constFirst() != path) {
+        if (!m_sent.isEmpty())
+            dropProcess();
+        if (!m_process || !send(path, options)) {
+            // The helper ended while idle, so this file has nothing to do with it: one fresh helper.
+            dropProcess();
+            if (!ensureProcess())
+                return analyse(path, options, bridge);
+            if (!send(path, options)) {
+                m_process->kill();
+                return crashed();
+            }
+        }
     }
+    // The next file waits in the helper's socket, so the helper goes on while this worker decodes.
+    if (ahead && m_sent.size() == 1)
+        send(*ahead, options);
 
+    using AnalyzerProtocol::Type;
     auto lastHeard = std::chrono::steady_clock::now();
     for (;;) {
         if (m_cancel && m_cancel->load())
@@ -185,8 +208,7 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
         bool bytesArrived = false;
         switch (m_process->receive(kPollSlice, message, bytesArrived)) {
         case AnalyzerProcess::Received::Ended:
-            return giveUp(
-                crashedReason(Stage(m_process->stage()), m_process->terminatingSignal(), m_process->exitStatus()));
+            return crashed();
         case AnalyzerProcess::Received::Nothing:
             if (bytesArrived)
                 lastHeard = std::chrono::steady_clock::now();
@@ -201,6 +223,7 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
         case Type::Progress:
             continue;
         case Type::Result: {
+            m_sent.removeFirst();
             QString error;
             std::shared_ptr<const VeltrixData> data = VeltrixDataCodec::decode(message.payload, &error);
             if (!data)
@@ -208,6 +231,7 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
             return data;
         }
         case Type::Failed:
+            m_sent.removeFirst();
             m_failureReason = QString::fromUtf8(message.payload);
             return nullptr;
         default:

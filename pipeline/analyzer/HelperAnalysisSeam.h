@@ -5,8 +5,10 @@
 #include "pipeline/analyzer/AnalyzerProcess.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 class Settings;
 
@@ -43,6 +45,8 @@ public:
     QString failureReason() const override { return m_failureReason; }
     bool usesWorkerBridge() const override { return false; }
     void setCancelFlag(const std::atomic<bool>* flag) override { m_cancel = flag; }
+    bool startsAhead() const override { return !m_fallback; }
+    void queueAhead(const QString& path) override { m_ahead = path; }
 
     // Starts one helper now, on the calling thread, for the first seam that needs one: its start-up
     // (loading the engine libraries) then overlaps with the caller's own. Call it on a thread that
@@ -59,6 +63,8 @@ public:
 
 private:
     bool ensureProcess();
+    bool send(const QString& path, const QVariantMap& options);
+    void dropProcess();
 
     HelperOptions m_options;
     std::unique_ptr<AnalyzerProcess> m_process;
@@ -66,6 +72,10 @@ private:
     std::unique_ptr<TagrelayStayOpenProcess> m_fallbackBridge;
     const std::atomic<bool>* m_cancel = nullptr;
     QString m_failureReason;
+    // The files the helper was asked for and has not answered yet, in its order: the one it works
+    // on, and the one it takes next.
+    QStringList m_sent;
+    std::optional<QString> m_ahead; // named by the worker, not sent yet
 };
 
 // The helper when it can run, or the worker's own thread when the settings ask for it

@@ -133,9 +133,10 @@ TEST(TheCommandLine, killedMidRunLeavesNoExifToolBehind)
     ASSERT_TRUE(process.waitForStarted());
     QElapsedTimer timer;
     timer.start();
-    while (liveBundleProcesses().isEmpty() && timer.elapsed() < 10000)
+    const auto exifTool = [] { return liveMarkedProcesses(kRunMark, {"libexec/tagrelay"}, {}); };
+    while (exifTool().isEmpty() && timer.elapsed() < 10000)
         QThread::msleep(10);
-    ASSERT_FALSE(liveBundleProcesses().isEmpty()) << "ExifTool never started";
+    ASSERT_FALSE(exifTool().isEmpty()) << "ExifTool never started";
     process.kill();
     process.waitForFinished();
     EXPECT_TRUE(noBundleProcessWithin(1000)) << liveBundleProcesses().join(QLatin1Char('\n')).toStdString();

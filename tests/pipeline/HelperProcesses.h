@@ -2,6 +2,8 @@
 
 #include "../LiveProcesses.h"
 
+#include "pipeline/analyzer/AnalyzerLauncher.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -24,10 +26,14 @@ inline void markHelperRun()
     qputenv(mark[0].constData(), mark[1]);
 }
 
-// Live (not zombie) helpers, ExifTool children and watchdogs started by this test program.
+// Live (not zombie) helpers, ExifTool children and watchdogs started by this test program; not the
+// launcher it may run, which lives as long as the program.
 inline QStringList liveHelperProcesses()
 {
-    return liveMarkedProcesses(helperRunMark(), {"veltrix-analyzer", "libexec/tagrelay"});
+    QStringList found = liveMarkedProcesses(helperRunMark(), {"veltrix-analyzer", "libexec/tagrelay"});
+    const QString launcher = QString::number(AnalyzerLauncher::processId()) + QLatin1Char(' ');
+    found.removeIf([&launcher](const QString& entry) { return entry.startsWith(launcher); });
+    return found;
 }
 
 // ExifTool ends on its watchdog's signal, which takes up to a tenth of a second.
