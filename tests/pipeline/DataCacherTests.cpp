@@ -226,6 +226,42 @@ TEST(ADataCacher, analysesEachFileOnceInQueueOrderAndStoresTheOutcomeOnTheItem)
     EXPECT_EQ(run.analysis.seamsDestroyed(), 1);
 }
 
+// A seam that works ahead (the helper's) is told each next file before the current one's
+// analysis, and then asked for it, whatever became of the current one; a cancelled run leaves the
+// file taken ahead new, like the one in flight.
+TEST(ADataCacher, namesEachNextFileToASeamThatWorksAheadAndAnswersEachOnce)
+{
+    CacherRun run;
+    run.analysis.startAhead();
+    const QList<FilelistItemPtr> items = makeItems({"a", "b", "c"});
+    run.analysis.failWith(path("a"), QStringLiteral("the image engine crashed"));
+    run.cacher->processFiles(items);
+    ASSERT_TRUE(run.waitForNotices(3));
+    ASSERT_TRUE(run.waitForWorkersToEnd());
+    drainEvents();
+    EXPECT_EQ(run.analysis.analysedPaths(), (QStringList{path("a"), path("b"), path("c")}));
+    EXPECT_EQ(run.analysis.namedAhead(), (QStringList{path("b"), path("c")}));
+    EXPECT_TRUE(run.analysis.brokenPromises().isEmpty()) << run.analysis.brokenPromises().join(", ").toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(run.notices[i].file, items[i]);
+    EXPECT_TRUE(items[0]->isFailed());
+
+    const QList<FilelistItemPtr> next = makeItems({"d", "e", "f"});
+    run.analysis.holdUntilReleased(path("d"));
+    run.cacher->processFiles(next);
+    ASSERT_TRUE(run.analysis.waitUntilStarted(path("d")));
+    run.cacher->cancelThreads();
+    run.analysis.release(path("d"));
+    ASSERT_TRUE(run.waitForWorkersToEnd());
+    drainEvents();
+    EXPECT_TRUE(run.analysis.namedAhead().contains(path("e")));
+    EXPECT_FALSE(next[1]->isDone());
+    run.cacher->processFiles({next[1]});
+    ASSERT_TRUE(run.waitForNotices(4));
+    EXPECT_EQ(run.notices[3].file, next[1]);
+    EXPECT_NE(next[1]->veltrixData(), nullptr);
+}
+
 TEST(ADataCacher, analysesOnOneWorkerInTheDefaultMode)
 {
     CacherRun run;

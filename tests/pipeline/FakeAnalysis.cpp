@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include <chrono>
+#include <optional>
+#include <utility>
 
 class FakeSeam : public AnalysisSeam {
 public:
@@ -21,16 +23,42 @@ public:
     std::shared_ptr<const VeltrixData> analyse(const QString& path, const QVariantMap& options,
                                                TagrelayStayOpenProcess* bridge) override
     {
+        if (m_promised && *m_promised != path) {
+            std::lock_guard lock(m_analysis.m_lock);
+            m_analysis.m_brokenPromises.append(*m_promised + QStringLiteral(" but asked for ") + path);
+        }
+        m_promised = std::exchange(m_ahead, std::nullopt);
         return m_analysis.analyse(path, options, bridge, m_reason);
     }
     QString failureReason() const override { return m_reason; }
     bool usesWorkerBridge() const override { return m_usesBridge; }
+    bool startsAhead() const override { return m_analysis.m_startsAhead; }
+    void queueAhead(const QString& path) override
+    {
+        m_ahead = path;
+        std::lock_guard lock(m_analysis.m_lock);
+        m_analysis.m_namedAhead.append(path);
+    }
 
 private:
     FakeAnalysis& m_analysis;
     bool m_usesBridge;
     QString m_reason;
+    std::optional<QString> m_ahead;    // named for after the coming analysis
+    std::optional<QString> m_promised; // the file the worker must ask for next
 };
+
+QStringList FakeAnalysis::namedAhead() const
+{
+    std::lock_guard lock(m_lock);
+    return m_namedAhead;
+}
+
+QStringList FakeAnalysis::brokenPromises() const
+{
+    std::lock_guard lock(m_lock);
+    return m_brokenPromises;
+}
 
 AnalysisSeamFactory FakeAnalysis::factory(bool usesWorkerBridge)
 {

@@ -32,6 +32,11 @@ public:
     void release(const QString& path);
     void releaseEverything();
     void failWith(const QString& path, const QString& reason);
+    // Seams that take the worker's next file ahead (as the helper's does); each seam records the
+    // files named to it, and whether it was then asked for exactly the file it was promised.
+    void startAhead() { m_startsAhead = true; }
+    QStringList namedAhead() const;
+    QStringList brokenPromises() const;
 
     // Waits (up to the limit) until the file's analysis has begun.
     bool waitUntilStarted(const QString& path, int timeoutMs = 10000);
@@ -60,4 +65,7 @@ private:
     int m_maxConcurrent = 0;
     int m_seamsCreated = 0;
     int m_seamsDestroyed = 0;
+    bool m_startsAhead = false;
+    QStringList m_namedAhead;
+    QStringList m_brokenPromises;
 };
