@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -357,17 +358,15 @@ void AnalyzerLauncher::stop()
         ::close(state.control);
     state.control = -1;
     // It kills its helpers and ends at once; a launcher stuck anyway is not waited for long.
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 200 && done == 0; ++i) {
-        done = ::waitpid(state.pid, &status, WNOHANG);
-        if (done == 0)
-            ::usleep(5000);
-    }
-    if (done == 0) {
+    // (glibc 2.36's own wrapper lacks C linkage in C++.)
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, state.pid, 0));
+    pollfd fd{ended, POLLIN, 0};
+    if (ended < 0 || ::poll(&fd, 1, 1000) <= 0)
         ::kill(state.pid, SIGKILL);
-        while (::waitpid(state.pid, &status, 0) < 0 && errno == EINTR) {
-        }
+    if (ended >= 0)
+        ::close(ended);
+    int status = 0;
+    while (::waitpid(state.pid, &status, 0) < 0 && errno == EINTR) {
     }
     state.pid = -1;
 }

@@ -60,14 +60,15 @@ bool decodeAnalyse(const QByteArray& payload, QString& path, QVariantMap& option
 // shares with its worker (its descriptor 3), written on every change without a message, so that
 // the worker knows which engine was at work when the helper died or fell silent.
 
-// One running veltrix-analyzer child. The helper runs in a process group of its own, so that a kill
-// also ends its ExifTool child and that child's wardlet; it also ends by itself when the thread
-// that started it ends or its socket closes.
+// One running helper: a veltrix-analyzer child, or a helper forked by the AnalyzerLauncher. The
+// helper runs in a process group of its own, so that a kill also ends its ExifTool child and that
+// child's wardlet; it also ends by itself when its socket closes, and when the thread that started
+// it ends (the program's child) or the launcher ends (the launcher's).
 //
-// Ownership: owns the child and its socket; destroying the object kills the group (SIGKILL) and
-// reaps the child, so no zombie and no helper outlives it.
-// Threads: one thread at a time; the child is tied to the thread that started it (it is killed when
-// that thread ends), so start and use it on the thread that owns it.
+// Ownership: owns the helper and its socket; destroying the object kills the group (SIGKILL) and
+// reaps the helper (or has the launcher reap it), so no zombie and no helper outlives it.
+// Threads: one thread at a time; a child of the program is tied to the thread that started it, so
+// start and use it on the thread that owns it.
 // Failures: start answers null with a message; send and receive answer false once the child is
 // gone, and exitDescription then tells how it ended. Nothing throws, and SIGPIPE is never raised.
 class AnalyzerProcess {
