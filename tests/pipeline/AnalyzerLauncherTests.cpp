@@ -79,7 +79,6 @@ TEST_F(TheAnalyzerLauncher, forksEachHelperFromACopyOfThisProgramInAGroupOfItsOw
         const ProcessStatus status = statusOf(helper->processId());
         EXPECT_EQ(status.parent, AnalyzerLauncher::processId());
         EXPECT_EQ(status.group, helper->processId());
-        EXPECT_EQ(status.name, "veltrix-analyze");
         EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(helper->processId())), self);
 
         ASSERT_TRUE(helper->send(Type::Analyse, AnalyzerProtocol::encodeAnalyse(kFixture, {})));
@@ -90,6 +89,8 @@ TEST_F(TheAnalyzerLauncher, forksEachHelperFromACopyOfThisProgramInAGroupOfItsOw
         const auto data = VeltrixDataCodec::decode(answer.payload, &error);
         ASSERT_TRUE(data) << error.toStdString();
         EXPECT_EQ(data->filename(), kFixture);
+        // Named once it runs as a helper, well before its first answer.
+        EXPECT_EQ(statusOf(helper->processId()).name, "veltrix-analyze");
     }
 }
 
