@@ -16,10 +16,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -292,7 +292,7 @@ pid_t AnalyzerLauncher::processId()
 }
 
 std::optional<AnalyzerLauncher::Spawned> AnalyzerLauncher::spawn(int channel, int stageFile,
-                                                                  std::chrono::milliseconds heartbeat, QString* error)
+                                                                 std::chrono::milliseconds heartbeat, QString* error)
 {
     const auto failed = [error](const QString& why) {
         if (error)

@@ -1,5 +1,6 @@
 #include "pipeline/analyzer/AnalyzerProcess.h"
 
+#include "core/Log.h"
 #include "pipeline/analyzer/AnalyzerLauncher.h"
 
 #include <QDataStream>
@@ -80,7 +81,7 @@ bool decodeAnalyse(const QByteArray& payload, QString& path, QVariantMap& option
 QString AnalyzerProcess::helperProgram()
 {
     static const QString program = [] {
-    // Like Tagrelay's bundle: found from where this program lies, in the build tree and installed.
+        // Like Tagrelay's bundle: found from where this program lies, in the build tree and installed.
         const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
         if (self.isEmpty())
             return QString();
@@ -117,12 +118,15 @@ std::unique_ptr<AnalyzerProcess> AnalyzerProcess::start(const QString& program, 
     }
 
     if (AnalyzerLauncher::isRunning() && program == helperProgram()) {
-        if (const auto spawned = AnalyzerLauncher::spawn(sockets[1], stageFile, heartbeat, nullptr)) {
+        QString why;
+        if (const auto spawned = AnalyzerLauncher::spawn(sockets[1], stageFile, heartbeat, &why)) {
             ::close(sockets[1]);
             ::close(stageFile);
             return std::unique_ptr<AnalyzerProcess>(
                 new AnalyzerProcess(spawned->pid, sockets[0], stagePage, spawned->statusDescriptor));
         }
+        VLOG("The analyzer launcher could not fork a helper (%s); starting %s instead", qUtf8Printable(why),
+             qUtf8Printable(program));
     }
 
     posix_spawn_file_actions_t actions;
