@@ -1,7 +1,7 @@
 // veltrix-cli: the analyses and exports of Veltrix from a terminal.
 
-#include "core/EngineDumps.h"
-#include "core/VeltrixData.h"
+#include "analysis/EngineDumps.h"
+#include "analysis/VeltrixData.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolUtilities.h"

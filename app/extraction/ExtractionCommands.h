@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/VeltrixData.h"
+#include "analysis/VeltrixData.h"
 #include "pipeline/FileExtraction.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "ui_Preferences.h"
 
-#include "core/EngineVersions.h"
+#include "analysis/EngineVersions.h"
 #include "pipeline/Settings.h"
 
 #include <QActionGroup>

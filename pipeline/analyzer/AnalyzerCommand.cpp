@@ -1,7 +1,7 @@
 #include "pipeline/analyzer/AnalyzerCommand.h"
 
 #include "core/AnalysisProgress.h"
-#include "core/EngineDumps.h"
+#include "analysis/EngineDumps.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolUtilities.h"

@@ -1,8 +1,8 @@
 #include "pipeline/analyzer/AnalyzerService.h"
 
 #include "core/AnalysisProgress.h"
-#include "core/VeltrixData.h"
-#include "core/VeltrixDataCodec.h"
+#include "analysis/VeltrixData.h"
+#include "analysis/VeltrixDataCodec.h"
 #include "pipeline/analyzer/AnalyzerCommand.h"
 #include "pipeline/analyzer/AnalyzerProcess.h"
 

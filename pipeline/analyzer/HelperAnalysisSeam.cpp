@@ -1,7 +1,7 @@
 #include "pipeline/analyzer/HelperAnalysisSeam.h"
 
 #include "core/Log.h"
-#include "core/VeltrixDataCodec.h"
+#include "analysis/VeltrixDataCodec.h"
 #include "pipeline/Settings.h"
 
 #include <tagrelay/TagrelayStayOpenProcess.h>

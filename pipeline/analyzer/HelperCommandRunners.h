@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/EngineDumps.h"
+#include "analysis/EngineDumps.h"
 #include "pipeline/FileExtraction.h"
 #include "pipeline/analyzer/AnalyzerCommand.h"
 

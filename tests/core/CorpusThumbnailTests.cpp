@@ -1,5 +1,5 @@
 #include "core/Utilities.h"
-#include "core/VeltrixData.h"
+#include "analysis/VeltrixData.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 

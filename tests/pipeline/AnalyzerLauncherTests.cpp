@@ -3,7 +3,7 @@
 
 #include "HelperProcesses.h"
 
-#include "core/VeltrixDataCodec.h"
+#include "analysis/VeltrixDataCodec.h"
 #include "pipeline/analyzer/AnalyzerLauncher.h"
 #include "pipeline/analyzer/AnalyzerProcess.h"
 

@@ -1,4 +1,4 @@
-#include "core/VeltrixData.h"
+#include "analysis/VeltrixData.h"
 
 #include <gtest/gtest.h>
 

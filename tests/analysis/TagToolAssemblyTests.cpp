@@ -1,6 +1,6 @@
 #include "LogCapture.h"
 
-#include "core/VeltrixData.h"
+#include "analysis/VeltrixData.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 

@@ -1,4 +1,4 @@
-#include "core/EngineVersions.h"
+#include "analysis/EngineVersions.h"
 
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"

@@ -1,4 +1,4 @@
-#include "core/VeltrixDataCodec.h"
+#include "analysis/VeltrixDataCodec.h"
 
 #include "core/TextPool.h"
 

@@ -1,4 +1,4 @@
-#include "core/VeltrixData.h"
+#include "analysis/VeltrixData.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 

@@ -1,4 +1,4 @@
-#include "core/VeltrixData.h"
+#include "analysis/VeltrixData.h"
 
 #include "core/FileHash.h"
 #include "core/Utilities.h"

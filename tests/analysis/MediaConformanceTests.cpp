@@ -2,7 +2,7 @@
 // library: every parameter it prints must be in our group with the same label and value, and
 // we print nothing it does not, apart from the parameters we show or hide on purpose.
 
-#include "core/VeltrixData.h"
+#include "analysis/VeltrixData.h"
 #include "engines/media/oMediaInfo.h"
 
 #include <QProcess>

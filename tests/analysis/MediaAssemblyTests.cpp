@@ -1,6 +1,6 @@
 #include "LogCapture.h"
 
-#include "core/VeltrixData.h"
+#include "analysis/VeltrixData.h"
 #include "engines/media/oMediaInfo.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "core/EngineDumps.h"
+#include "analysis/EngineDumps.h"
 
 #include "core/FlatInfo.h"
 #include "core/Log.h"
-#include "core/VeltrixData.h"
+#include "analysis/VeltrixData.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/Mp4MetadataReader.h"
 #include "engines/media/oMediaInfo.h"

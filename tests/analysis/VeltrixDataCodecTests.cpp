@@ -2,7 +2,7 @@
 // sharing survives it, and broken input is refused without harm.
 
 #include "core/AnalysisProgress.h"
-#include "core/VeltrixDataCodec.h"
+#include "analysis/VeltrixDataCodec.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 

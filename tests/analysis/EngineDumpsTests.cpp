@@ -1,7 +1,7 @@
 // The dump table that the debug commands and veltrix-cli share.
 
-#include "core/EngineDumps.h"
-#include "core/EngineVersions.h"
+#include "analysis/EngineDumps.h"
+#include "analysis/EngineVersions.h"
 
 #include <QRegularExpression>
 
