@@ -2,7 +2,7 @@
 
 #include "core/FlatInfo.h"
 #include "core/Log.h"
-#include "analysis/VeltrixData.h"
+#include "analysis/SystemImageAssembly.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/Mp4MetadataReader.h"
 #include "engines/media/oMediaInfo.h"
@@ -115,7 +115,7 @@ std::optional<QString> EngineDumps::dumpOfFile(Kind kind, const QString& path)
     case Kind::ExifTool:
         return ExifToolUtilities::exiftoolOutputForFile(path);
     case Kind::SystemImage:
-        if (const std::shared_ptr<FlatInfo> info = VeltrixData::imageioInfoFromFile(path)) {
+        if (const std::shared_ptr<FlatInfo> info = SystemImageAssembly::imageioInfoFromFile(path)) {
             QStringList lines;
             for (const FlatItemPtr& item : info->items())
                 lines.append(QStringLiteral("%1 = %2").arg(item->key, item->value));

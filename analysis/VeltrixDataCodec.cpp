@@ -619,10 +619,12 @@ QByteArray VeltrixDataCodec::encode(const VeltrixData& data)
     w.byte(kVersion);
     w.text(data.m_filename);
     w.signedNumber(data.m_duration);
-    w.number(static_cast<quint64>(data.m_useSIUnits | data.m_isImage << 1 | data.m_isVideo << 2 | data.m_isAudio << 3 |
-                                  data.m_isUnknown << 4 | data.m_useSlowThumbProcessing << 5 |
-                                  data.m_otherTracksInGeneral << 6 | data.m_computeFileHashes << 7 |
-                                  data.m_skipExtAttributes << 8 | data.m_useExiftoolForVideo << 9));
+    const AnalysisOptions& o = data.m_options;
+    w.number(static_cast<quint64>(o.useSIUnits | data.m_isImage << 1 | data.m_isVideo << 2 | data.m_isAudio << 3 |
+                                  data.m_isUnknown << 4 | o.useSlowThumbProcessing << 5 |
+                                  o.displayOtherTracksInGeneral << 6 | o.computeFileHashes << 7 |
+                                  o.skipExtAttributes << 8));
+    w.text(o.videoUtility);
     w.boolean(data.m_dict.has_value());
     if (data.m_dict)
         w.record(*data.m_dict);
@@ -664,18 +666,19 @@ std::shared_ptr<VeltrixData> VeltrixDataCodec::decode(const QByteArray& bytes, Q
     auto data = std::make_shared<VeltrixData>(r.text());
     data->m_duration = r.signedNumber();
     const quint64 f = r.number();
-    if (f >> 10)
+    if (f >> 9)
         r.fail(QStringLiteral("bad flags"));
-    data->m_useSIUnits = f & 1;
+    AnalysisOptions& o = data->m_options;
+    o.useSIUnits = f & 1;
     data->m_isImage = f & 2;
     data->m_isVideo = f & 4;
     data->m_isAudio = f & 8;
     data->m_isUnknown = f & 16;
-    data->m_useSlowThumbProcessing = f & 32;
-    data->m_otherTracksInGeneral = f & 64;
-    data->m_computeFileHashes = f & 128;
-    data->m_skipExtAttributes = f & 256;
-    data->m_useExiftoolForVideo = f & 512;
+    o.useSlowThumbProcessing = f & 32;
+    o.displayOtherTracksInGeneral = f & 64;
+    o.computeFileHashes = f & 128;
+    o.skipExtAttributes = f & 256;
+    o.videoUtility = r.text();
     if (r.boolean())
         data->m_dict = r.record();
     if (r.boolean()) {

@@ -1,5 +1,8 @@
 #include "analysis/VeltrixData.h"
 
+#include "analysis/ImageAssembly.h"
+#include "analysis/MediaAssembly.h"
+#include "analysis/TagToolAssembly.h"
 #include "core/AnalysisProgress.h"
 #include "core/Log.h"
 #include "engines/image/oEXIV2.h"
@@ -16,93 +19,87 @@ bool isHeifMimeType(const std::optional<QString>& mime)
            mime == QLatin1String("image/avif");
 }
 
+// The record when the assembly gave both halves.
+std::optional<ResultRecord> joined(std::optional<GeneralInfo> general, std::optional<ResultRecord> parts)
+{
+    if (!general || !parts)
+        return std::nullopt;
+    parts->general = std::move(*general);
+    return parts;
+}
+
+// The media engine's reading of the file; false (logged) when the library cannot open it.
+bool readWithMediaInfo(const QString& path, const AnalysisOptions& options, AnalysisFindings& findings)
+{
+    AnalysisProgress::setStage(AnalysisProgress::Stage::MediaEngine);
+    oMediaInfo mi;
+    if (!mi.Open(path)) {
+        VLOG("Failed to parse with MI: %s", qUtf8Printable(path));
+        return false;
+    }
+    GeneralInfo general = MediaAssembly::prepareMediainfoGeneral(path, options, mi, findings);
+    ResultRecord parts = MediaAssembly::prepareMediainfoData(path, options, mi, general);
+    findings.record = joined(std::move(general), std::move(parts));
+    return true;
+}
+
+// doProcessWithImages: the engine choice and its assembly; false when the chosen engine could not
+// read the file.
+bool doProcessWithImages(const QString& path, const AnalysisOptions& options, TagrelayStayOpenProcess* bridge,
+                         AnalysisFindings& findings)
+{
+    // The stages tell a watcher which engine a stuck or crashed analysis was in.
+    AnalysisProgress::setStage(AnalysisProgress::Stage::ImageEngine);
+    std::unique_ptr<oEXIV2> image = oEXIV2::initWithFilename(path);
+    if (image && isHeifMimeType(image->data().mimeType))
+        image = oEXIV2::initWithHeifFilePath(path);
+    if (image && image->isImage()) {
+        findings.isImage = true;
+        GeneralInfo general = ImageAssembly::prepareExiv2General(path, options, *image);
+        findings.record = joined(general, ImageAssembly::prepareExiv2Data(path, *image, general));
+        return true;
+    }
+    image.reset();
+
+    if (!options.useExiftoolForVideo())
+        return readWithMediaInfo(path, options, findings);
+
+    AnalysisProgress::setStage(AnalysisProgress::Stage::TagTool);
+    // An absolute path: a relative one starting with "-" would reach ExifTool as an option.
+    const std::unique_ptr<ExifToolImageInfo> reading =
+        ExifToolImageInfo::initWithFilename(QFileInfo(path).absoluteFilePath(), bridge);
+    if (!reading) {
+        VLOG("Failed to parse with exiftool: %s", qUtf8Printable(path));
+        return false;
+    }
+    GeneralInfo general = TagToolAssembly::prepareExiftoolGeneral(path, options, *reading, findings);
+    ResultRecord parts = TagToolAssembly::prepareExiftoolData(path, *reading, general);
+    findings.record = joined(std::move(general), std::move(parts));
+    return true;
+}
+
 }  // namespace
 
-std::shared_ptr<VeltrixData> VeltrixData::dataAboutFileWithOptions(const QString& path,
-                                                                   const std::optional<QVariantMap>& options)
+std::shared_ptr<VeltrixData> VeltrixData::dataAboutFileWithOptions(const QString& path, const AnalysisOptions& options)
 {
     return dataAboutFileWithOptionsAndExifTool(path, options, nullptr);
 }
 
 std::shared_ptr<VeltrixData> VeltrixData::dataAboutFileWithOptionsAndExifTool(const QString& path,
-                                                                               const std::optional<QVariantMap>& options,
+                                                                               const AnalysisOptions& options,
                                                                                TagrelayStayOpenProcess* bridge)
 {
-    auto data = std::make_shared<VeltrixData>(path);
-    data->setInitOptions(options);
-    data->setExiftool(bridge);
-    if (!data->doProcessWithImages())
+    AnalysisFindings findings;
+    if (!doProcessWithImages(path, options, bridge, findings))
         return nullptr;
-    return data;
+    return std::make_shared<VeltrixData>(path, options, std::move(findings));
 }
 
-bool VeltrixData::doProcessWithImages()
+std::shared_ptr<VeltrixData> VeltrixData::dataAboutFileWithMediaEngine(const QString& path,
+                                                                        const AnalysisOptions& options)
 {
-    m_isImage = false;
-    std::optional<GeneralInfo> general;
-    std::optional<ResultRecord> parts;
-
-    // The stages tell a watcher which engine a stuck or crashed analysis was in.
-    AnalysisProgress::setStage(AnalysisProgress::Stage::ImageEngine);
-    std::unique_ptr<oEXIV2> image = oEXIV2::initWithFilename(m_filename);
-    if (image && isHeifMimeType(image->data().mimeType))
-        image = oEXIV2::initWithHeifFilePath(m_filename);
-    if (image && image->isImage()) {
-        m_isImage = true;
-        general = prepareExiv2General(*image);
-        parts = prepareExiv2Data(*image, *general);
-    }
-    image.reset();
-
-    if (!m_isImage && m_useExiftoolForVideo) {
-        AnalysisProgress::setStage(AnalysisProgress::Stage::TagTool);
-        // An absolute path: a relative one starting with "-" would reach ExifTool as an option.
-        const std::unique_ptr<ExifToolImageInfo> reading =
-            ExifToolImageInfo::initWithFilename(QFileInfo(m_filename).absoluteFilePath(), m_exiftool);
-        if (!reading) {
-            VLOG("Failed to parse with exiftool: %s", qUtf8Printable(m_filename));
-            return false;
-        }
-        general = prepareExiftoolGeneral(*reading);
-        parts = prepareExiftoolData(*reading, *general);
-    } else if (!m_isImage && !_readWithMediaInfo(general, parts)) {
-        return false;
-    }
-    _finishAnalysis(std::move(general), std::move(parts));
-    return true;
-}
-
-bool VeltrixData::doProcess()
-{
-    m_isImage = m_isVideo = m_isAudio = m_isUnknown = false;
-    std::optional<GeneralInfo> general;
-    std::optional<ResultRecord> parts;
-    if (!_readWithMediaInfo(general, parts))
-        return false;
-    _finishAnalysis(std::move(general), std::move(parts));
-    return true;
-}
-
-bool VeltrixData::_readWithMediaInfo(std::optional<GeneralInfo>& general, std::optional<ResultRecord>& parts)
-{
-    AnalysisProgress::setStage(AnalysisProgress::Stage::MediaEngine);
-    oMediaInfo mi;
-    if (!mi.Open(m_filename)) {
-        VLOG("Failed to parse with MI: %s", qUtf8Printable(m_filename));
-        return false;
-    }
-    general = prepareMediainfoGeneral(mi);
-    parts = prepareMediainfoData(mi, *general);
-    return true;
-}
-
-void VeltrixData::_finishAnalysis(std::optional<GeneralInfo> general, std::optional<ResultRecord> parts)
-{
-    m_dict.reset();
-    if (general && parts) {
-        parts->general = std::move(*general);
-        m_dict = std::move(*parts);
-    }
-    m_isUnknown = !m_isImage && !m_isVideo && !m_isAudio;
-    m_mapLocation = findMapLocation();
+    AnalysisFindings findings;
+    if (!readWithMediaInfo(path, options, findings))
+        return nullptr;
+    return std::make_shared<VeltrixData>(path, options, std::move(findings));
 }

@@ -62,7 +62,7 @@ QList<VeltrixDataPtr> fixtureResults(const QString& fixtures)
         const QString path = it.next();
         if (path.endsWith(".sh") || path.endsWith(".c"))
             continue;
-        if (auto data = VeltrixData::dataAboutFileWithOptions(path, std::nullopt))
+        if (auto data = VeltrixData::dataAboutFileWithOptions(path, {}))
             results.append(data);
     }
     return results;
@@ -72,7 +72,7 @@ QList<VeltrixDataPtr> fixtureResults(const QString& fixtures)
 class ReplaySeam : public AnalysisSeam {
 public:
     explicit ReplaySeam(const QList<VeltrixDataPtr>& results) : m_results(results) {}
-    std::shared_ptr<const VeltrixData> analyse(const QString& path, const QVariantMap&,
+    std::shared_ptr<const VeltrixData> analyse(const QString& path, const AnalysisOptions&,
                                                TagrelayStayOpenProcess*) override
     {
         return m_results.at(qHash(path) % m_results.size());

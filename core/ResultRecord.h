@@ -37,11 +37,15 @@ struct StreamSummaryDict {
     ExtTreeItemList audio;
     ExtTreeItemList subtitles;
     ExtTreeItemList menu;
+
+    bool operator==(const StreamSummaryDict&) const = default;
 };
 
 struct StreamSummary {
     ExtTreeItemList content;             // the quick-info pane's summary list
     std::optional<StreamSummaryDict> dict;  // media path only
+
+    bool operator==(const StreamSummary&) const = default;
 };
 
 // Encoded image bytes, or an already decoded picture.
@@ -81,6 +85,8 @@ struct GeneralInfo {
     bool hasCoverData() const { return !std::holds_alternative<std::monostate>(coverData); }
     // True when no key at all is filled.
     bool isEmpty() const;
+    // The stream lines compare as node pointers.
+    bool operator==(const GeneralInfo&) const = default;
 };
 
 // The result of one analysed file. Complete when handed over; nobody changes it afterwards.

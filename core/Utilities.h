@@ -58,16 +58,9 @@ public:
 
     static std::optional<QString> fileExtensionFromMimeType(const QString& mimeType);
 
-    // A picture at most maxPixels on its longer side, orientation applied; HEIF and AVIF through
-    // libheif. Null QImage when the source cannot be decoded.
-    static QImage thumbnailedImageFromURL(const QString& path, int maxPixels);
-    static QImage thumbnailedImageFromData(const QByteArray& bytes, int maxPixels);
     // A picture as compact encoded bytes for keeping in a result (JPEG, or PNG when it has
     // transparency): a decoded picture costs four bytes a pixel for as long as the list lives.
     static QByteArray encodedPicture(const QImage& image);
-    // The bytes themselves when they decode to at most maxPixels on the longer side, otherwise the
-    // picture downscaled and encoded; the bytes unchanged when they do not decode at all.
-    static QByteArray boundedPictureData(const QByteArray& bytes, int maxPixels);
 };
 
 // Appends text when it is present and not empty.

@@ -17,7 +17,7 @@ void setUpEnginesOnce()
 
 AnalysisSeam::~AnalysisSeam() = default;
 
-std::shared_ptr<const VeltrixData> DirectAnalysisSeam::analyse(const QString& path, const QVariantMap& options,
+std::shared_ptr<const VeltrixData> DirectAnalysisSeam::analyse(const QString& path, const AnalysisOptions& options,
                                                                TagrelayStayOpenProcess* bridge)
 {
     m_failureReason.clear();

@@ -3,7 +3,6 @@
 #include "analysis/VeltrixData.h"
 
 #include <QString>
-#include <QVariantMap>
 
 #include <atomic>
 #include <functional>
@@ -24,7 +23,7 @@ public:
     virtual ~AnalysisSeam();
 
     // The bridge is the worker's (null when it has none); it is only borrowed for the call.
-    virtual std::shared_ptr<const VeltrixData> analyse(const QString& path, const QVariantMap& options,
+    virtual std::shared_ptr<const VeltrixData> analyse(const QString& path, const AnalysisOptions& options,
                                                        TagrelayStayOpenProcess* bridge) = 0;
     // Why the last analyse answered null; empty when there is nothing to add.
     virtual QString failureReason() const { return {}; }
@@ -45,7 +44,7 @@ public:
 // Runs the analysis driver in the worker's own thread.
 class DirectAnalysisSeam : public AnalysisSeam {
 public:
-    std::shared_ptr<const VeltrixData> analyse(const QString& path, const QVariantMap& options,
+    std::shared_ptr<const VeltrixData> analyse(const QString& path, const AnalysisOptions& options,
                                                TagrelayStayOpenProcess* bridge) override;
     QString failureReason() const override { return m_failureReason; }
 

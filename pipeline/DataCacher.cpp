@@ -143,13 +143,12 @@ void DataCacher::reapEndedThreads()
 
 void DataCacher::processFilesInThread(Worker& me)
 {
-    const QVariantMap options = m_settings.analysisOptions();
+    const AnalysisOptions options = m_settings.analysisOptions();
     const bool debug = m_settings.debugDataCacher();
     std::unique_ptr<AnalysisSeam> seam = m_seamFactory();
     seam->setCancelFlag(&me.stopRequested);
     std::unique_ptr<TagrelayStayOpenProcess> bridge;
-    if (options.value(QStringLiteral("videoUtility")).toString() == QLatin1String("exiftool") &&
-        seam->usesWorkerBridge())
+    if (options.useExiftoolForVideo() && seam->usesWorkerBridge())
         bridge = TagrelayStayOpenProcess::init();
 
     if (debug) {

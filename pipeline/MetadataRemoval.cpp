@@ -64,7 +64,7 @@ QList<RemovedParameter> removedParameters(const VeltrixData* before, const Veltr
     return removed;
 }
 
-MetadataRemovalRun::MetadataRemovalRun(QStringList paths, oEXIV2::_oEXIV2Metadata groups, QVariantMap analysisOptions,
+MetadataRemovalRun::MetadataRemovalRun(QStringList paths, oEXIV2::_oEXIV2Metadata groups, AnalysisOptions analysisOptions,
                                        QObject* parent)
     : QObject(parent), m_paths(std::move(paths)), m_groups(groups), m_options(std::move(analysisOptions)),
       m_seamFactory(directAnalysisSeamFactory()), m_remover(engineRemover())

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <atomic>
 #include <functional>
@@ -58,7 +57,7 @@ public:
     // process). True when the file was processed.
     using Remover = std::function<bool(const oEXIV2::_oEXIV2Metadata&, const QString&)>;
 
-    MetadataRemovalRun(QStringList paths, oEXIV2::_oEXIV2Metadata groups, QVariantMap analysisOptions,
+    MetadataRemovalRun(QStringList paths, oEXIV2::_oEXIV2Metadata groups, AnalysisOptions analysisOptions,
                        QObject* parent = nullptr);
     ~MetadataRemovalRun() override;
 
@@ -85,7 +84,7 @@ private:
 
     const QStringList m_paths;
     const oEXIV2::_oEXIV2Metadata m_groups;
-    const QVariantMap m_options;
+    const AnalysisOptions m_options;
     AnalysisSeamFactory m_seamFactory;
     Remover m_remover;
     std::unique_ptr<QThread> m_thread;

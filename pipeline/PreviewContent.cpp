@@ -1,6 +1,6 @@
 #include "pipeline/PreviewContent.h"
 
-#include "core/Utilities.h"
+#include "engines/image/ImageThumbnails.h"
 #include "engines/media/oMediaInfo.h"
 
 namespace {
@@ -11,13 +11,13 @@ QImage embeddedPicture(const QString& path, const VeltrixData& data, int maxPixe
     // option); the panel wants it at its own size.
     if (data.hasCover() || data.isAudio() || data.isVideo())
         if (const std::optional<QByteArray> bytes = oMediaInfo::firstCoverOrThumbnailOfFile(path))
-            if (QImage image = Utilities::thumbnailedImageFromData(*bytes, maxPixels); !image.isNull())
+            if (QImage image = ImageThumbnails::thumbnailedImageFromData(*bytes, maxPixels); !image.isNull())
                 return image;
     const GeneralInfo* general = data.generalInfo();
     if (!general)
         return {};
     if (const auto* bytes = std::get_if<QByteArray>(&general->coverData))
-        return Utilities::thumbnailedImageFromData(*bytes, maxPixels);
+        return ImageThumbnails::thumbnailedImageFromData(*bytes, maxPixels);
     if (const auto* image = std::get_if<QImage>(&general->coverData)) {
         if (image->width() > maxPixels || image->height() > maxPixels)
             return image->scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -46,7 +46,7 @@ PreviewContent PreviewContent::forFile(const QString& path, const VeltrixDataPtr
 {
     PreviewContent content;
     if (!data || data->isImage()) {
-        content.image = Utilities::thumbnailedImageFromURL(path, maxPixels);
+        content.image = ImageThumbnails::thumbnailedImageFromURL(path, maxPixels);
         if (!content.image.isNull()) {
             content.kind = Kind::Picture;
             return content;

@@ -147,16 +147,16 @@ void Settings::sync()
         m_store->sync();
 }
 
-QVariantMap Settings::analysisOptions() const
+AnalysisOptions Settings::analysisOptions() const
 {
     std::lock_guard lock(m_lock);
     auto flag = [this](const char* key) { return valueLocked(QString::fromLatin1(key)).toBool(); };
-    return {
-        {QStringLiteral("useSIUnits"), flag("useSIUnits")},
-        {QStringLiteral("useSlowThumbProcessing"), flag("useSlowThumbProcessing")},
-        {QStringLiteral("displayOtherTracksInGeneral"), flag("displayOtherTracksInGeneral")},
-        {QStringLiteral("computeFileHashes"), flag("computeFileHashes")},
-        {QStringLiteral("skipExtAttributes"), flag("useSystemMetadata") ? 0 : 1},
-        {QStringLiteral("videoUtility"), valueLocked(QStringLiteral("videoUtility")).toString()},
-    };
+    AnalysisOptions options;
+    options.useSIUnits = flag("useSIUnits");
+    options.useSlowThumbProcessing = flag("useSlowThumbProcessing");
+    options.displayOtherTracksInGeneral = flag("displayOtherTracksInGeneral");
+    options.computeFileHashes = flag("computeFileHashes");
+    options.skipExtAttributes = !flag("useSystemMetadata");
+    options.videoUtility = valueLocked(QStringLiteral("videoUtility")).toString();
+    return options;
 }

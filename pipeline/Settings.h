@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/AnalysisOptions.h"
+
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -61,10 +63,9 @@ public:
     bool debugDataCacher() const { return boolValue(QStringLiteral("debugDataCacher")); }
     bool hideUnknownFiles() const { return boolValue(QStringLiteral("hideUnknownFiles")); }
 
-    // What a worker hands to every analysis: "useSIUnits", "useSlowThumbProcessing",
-    // "displayOtherTracksInGeneral", "computeFileHashes" (booleans), "skipExtAttributes" (1 when
-    // "useSystemMetadata" is off, else 0) and "videoUtility" (text). Read in one go under the lock.
-    QVariantMap analysisOptions() const;
+    // What a worker hands to every analysis, read in one go under the lock; skipExtAttributes is
+    // set when "useSystemMetadata" is off.
+    AnalysisOptions analysisOptions() const;
 
 signals:
     void changed(const QString& key);

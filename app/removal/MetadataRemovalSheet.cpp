@@ -29,7 +29,7 @@ QLabel* wrappingLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-MetadataRemovalSheet::MetadataRemovalSheet(QList<FilelistItemPtr> items, QVariantMap analysisOptions, Mode mode,
+MetadataRemovalSheet::MetadataRemovalSheet(QList<FilelistItemPtr> items, AnalysisOptions analysisOptions, Mode mode,
                                            QWidget* window)
     : QDialog(window), m_options(std::move(analysisOptions)), m_mode(mode), m_seamFactory(directAnalysisSeamFactory()),
       m_remover(MetadataRemovalRun::engineRemover())

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <QVariantMap>
 
 #include <memory>
 
@@ -35,7 +34,7 @@ class MetadataRemovalSheet : public QDialog {
 public:
     enum class Mode { ChooseGroups, LocationOnly };
 
-    MetadataRemovalSheet(QList<FilelistItemPtr> items, QVariantMap analysisOptions, Mode mode, QWidget* window);
+    MetadataRemovalSheet(QList<FilelistItemPtr> items, AnalysisOptions analysisOptions, Mode mode, QWidget* window);
     ~MetadataRemovalSheet() override;
 
     // Before the removal starts: another analysis (a helper process) or engine call.
@@ -64,7 +63,7 @@ private:
     void showResults();
 
     QList<FilelistItemPtr> m_images;
-    QVariantMap m_options;
+    AnalysisOptions m_options;
     Mode m_mode;
     AnalysisSeamFactory m_seamFactory;
     MetadataRemovalRun::Remover m_remover;

@@ -1,12 +1,11 @@
 // HEIF, HEIC and AVIF containers through libheif; the container brands; plain file access.
+#include "engines/image/HeifSupport.h"
 #include "engines/image/ImageRules.h"
 #include "engines/image/oEXIV2Private.h"
 
 #include "core/Log.h"
 
 #include <QFile>
-
-#include <libheif/heif.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,16 +32,6 @@ public:
 private:
     int m_fd;
 };
-
-struct ContextDeleter {
-    void operator()(heif_context* context) const { heif_context_free(context); }
-};
-struct HandleDeleter {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-};
-// One libheif context, and one image handle, each released by its owner.
-using HeifContext = std::unique_ptr<heif_context, ContextDeleter>;
-using HeifHandle = std::unique_ptr<heif_image_handle, HandleDeleter>;
 
 QString brandText(heif_brand2 brand)
 {

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QVariantMap>
 
 #include <atomic>
 #include <cerrno>
@@ -59,21 +58,27 @@ bool takeFrame(QByteArray& buffer, std::optional<Message>& message)
     return true;
 }
 
-QByteArray encodeAnalyse(const QString& path, const QVariantMap& options)
+QByteArray encodeAnalyse(const QString& path, const AnalysisOptions& options)
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_6_4);
-    stream << path << options;
+    stream << path << options.encode();
     return bytes;
 }
 
-bool decodeAnalyse(const QByteArray& payload, QString& path, QVariantMap& options)
+bool decodeAnalyse(const QByteArray& payload, QString& path, AnalysisOptions& options)
 {
     QDataStream stream(payload);
     stream.setVersion(QDataStream::Qt_6_4);
-    stream >> path >> options;
-    return stream.status() == QDataStream::Ok && stream.atEnd();
+    QByteArray encoded;
+    stream >> path >> encoded;
+    if (stream.status() != QDataStream::Ok || !stream.atEnd())
+        return false;
+    const std::optional<AnalysisOptions> decoded = AnalysisOptions::decode(encoded);
+    if (decoded)
+        options = *decoded;
+    return decoded.has_value();
 }
 
 } // namespace AnalyzerProtocol

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/AnalysisOptions.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -51,8 +53,8 @@ QByteArray frame(Type type, const QByteArray& payload);
 // not ours (too large or empty); message stays unset when no whole frame is there yet.
 bool takeFrame(QByteArray& buffer, std::optional<Message>& message);
 
-QByteArray encodeAnalyse(const QString& path, const QVariantMap& options);
-bool decodeAnalyse(const QByteArray& payload, QString& path, QVariantMap& options);
+QByteArray encodeAnalyse(const QString& path, const AnalysisOptions& options);
+bool decodeAnalyse(const QByteArray& payload, QString& path, AnalysisOptions& options);
 
 } // namespace AnalyzerProtocol
 

@@ -139,11 +139,11 @@ unsigned long long bytesRead()
 QByteArray analyse(const QByteArray& payload, std::unique_ptr<TagrelayStayOpenProcess>& bridge, Type& answer)
 {
     QString path;
-    QVariantMap options;
+    AnalysisOptions options;
     answer = Type::Failed;
     if (!AnalyzerProtocol::decodeAnalyse(payload, path, options))
         return QByteArrayLiteral("the analyzer received a broken request");
-    if (!bridge && options.value(QStringLiteral("videoUtility")).toString() == QLatin1String("exiftool")) {
+    if (!bridge && options.useExiftoolForVideo()) {
         bridge = TagrelayStayOpenProcess::init();
         g_exiftoolPid.store(bridge ? bridge->processId() : 0);
     }
@@ -152,7 +152,6 @@ QByteArray analyse(const QByteArray& payload, std::unique_ptr<TagrelayStayOpenPr
             VeltrixData::dataAboutFileWithOptionsAndExifTool(path, options, bridge.get());
         if (!data)
             return {};
-        data->setExiftool(nullptr);
         answer = Type::Result;
         return VeltrixDataCodec::encode(*data);
     } catch (const std::exception& error) {

@@ -137,7 +137,7 @@ bool HelperAnalysisSeam::ensureProcess()
     return false;
 }
 
-bool HelperAnalysisSeam::send(const QString& path, const QVariantMap& options)
+bool HelperAnalysisSeam::send(const QString& path, const AnalysisOptions& options)
 {
     using AnalyzerProtocol::Type;
     const auto test = m_options.testRequests.constFind(path);
@@ -155,13 +155,13 @@ void HelperAnalysisSeam::dropProcess()
     m_sent.clear();
 }
 
-std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& path, const QVariantMap& options,
+std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& path, const AnalysisOptions& options,
                                                                TagrelayStayOpenProcess* bridge)
 {
     m_failureReason.clear();
     std::optional<QString> ahead = std::exchange(m_ahead, std::nullopt);
     if (m_fallback || !ensureProcess()) {
-        if (!bridge && options.value(QStringLiteral("videoUtility")).toString() == QLatin1String("exiftool")) {
+        if (!bridge && options.useExiftoolForVideo()) {
             if (!m_fallbackBridge)
                 m_fallbackBridge = TagrelayStayOpenProcess::init();
             bridge = m_fallbackBridge.get();

@@ -40,7 +40,7 @@ public:
     explicit HelperAnalysisSeam(HelperOptions options);
     ~HelperAnalysisSeam() override;
 
-    std::shared_ptr<const VeltrixData> analyse(const QString& path, const QVariantMap& options,
+    std::shared_ptr<const VeltrixData> analyse(const QString& path, const AnalysisOptions& options,
                                                TagrelayStayOpenProcess* bridge) override;
     QString failureReason() const override { return m_failureReason; }
     bool usesWorkerBridge() const override { return false; }
@@ -63,7 +63,7 @@ public:
 
 private:
     bool ensureProcess();
-    bool send(const QString& path, const QVariantMap& options);
+    bool send(const QString& path, const AnalysisOptions& options);
     void dropProcess();
 
     HelperOptions m_options;

@@ -1,4 +1,4 @@
-#include "analysis/VeltrixData.h"
+#include "analysis/FileInfoAssembly.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -34,13 +34,11 @@ struct FileRows {
     QString value(const char* key) const { return find(key) ? find(key)->value.plainText() : QStringLiteral("<none>"); }
 };
 
-FileRows rowsFor(const QString& path, const QVariantMap& options = {})
+FileRows rowsFor(const QString& path, const AnalysisOptions& options = {})
 {
-    VeltrixData data(path);
-    data.setInitOptions(options);
     FileRows rows;
-    data.getFileInfo(rows.general);
-    rows.items = data.prepareFileStream(rows.general);
+    FileInfoAssembly::getFileInfo(path, options, rows.general);
+    rows.items = FileInfoAssembly::prepareFileStream(path, rows.general);
     return rows;
 }
 
@@ -66,7 +64,7 @@ TEST(FileInformation, combinesTheSizeWithItsByteCount)
     };
     for (const auto& c : cases) {
         const QString file = writeFile(dir, QStringLiteral("f%1").arg(c.size), c.size);
-        const FileRows rows = rowsFor(file, {{QStringLiteral("useSIUnits"), c.si}});
+        const FileRows rows = rowsFor(file, {.useSIUnits = c.si});
         EXPECT_EQ(rows.value("FileSizeAndBytes"), QString::fromUtf8(c.combined));
         EXPECT_EQ(rows.value("FileSize"), QString::fromUtf8(c.unit));
         EXPECT_EQ(rows.value("FileSizeInBytes"), QString::number(c.size));
@@ -129,7 +127,7 @@ TEST(FileInformation, readsDesktopAttributesUnlessTheyAreSkipped)
     for (const char* key : {"FileFrom", "FileFinderComment", "FileTags", "FileAuthors", "FileFromDate"})
         EXPECT_TRUE(rows.find(key)->isPrivateInfo) << key;
 
-    const FileRows skipped = rowsFor(file, {{QStringLiteral("skipExtAttributes"), true}});
+    const FileRows skipped = rowsFor(file, {.skipExtAttributes = true});
     for (const char* key : {"FileFrom", "FileFinderComment", "FileTags", "FileAuthors", "FileFromDate"})
         EXPECT_FALSE(skipped.find(key)) << key;
 }
@@ -140,7 +138,7 @@ TEST(FileInformation, digestsOnlyWhenAsked)
     const QString empty = writeFile(dir, QStringLiteral("empty"), 0);
     EXPECT_FALSE(rowsFor(empty).find("MD5Hash"));
 
-    const FileRows rows = rowsFor(empty, {{QStringLiteral("computeFileHashes"), true}});
+    const FileRows rows = rowsFor(empty, {.computeFileHashes = true});
     EXPECT_EQ(rows.value("MD5Hash"), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
     EXPECT_EQ(rows.value("SHA1Hash"), QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709"));
     EXPECT_EQ(rows.items.last().key, QStringLiteral("SHA1Hash"));
@@ -149,7 +147,7 @@ TEST(FileInformation, digestsOnlyWhenAsked)
 TEST(FileInformation, stillDescribesAFileThatVanishedOrIsNoRegularFile)
 {
     QTemporaryDir dir;
-    const FileRows gone = rowsFor(dir.filePath(QStringLiteral("gone.mp4")), {{QStringLiteral("computeFileHashes"), true}});
+    const FileRows gone = rowsFor(dir.filePath(QStringLiteral("gone.mp4")), {.computeFileHashes = true});
     EXPECT_EQ(gone.value("FileName"), QStringLiteral("gone.mp4"));
     EXPECT_EQ(gone.value("FileSizeAndBytes"), QStringLiteral("0 bytes"));
     EXPECT_FALSE(gone.find("ModificationDate"));
@@ -157,7 +155,7 @@ TEST(FileInformation, stillDescribesAFileThatVanishedOrIsNoRegularFile)
 
     const QString fifo = dir.filePath(QStringLiteral("pipe"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const FileRows pipe = rowsFor(fifo, {{QStringLiteral("computeFileHashes"), true}});
+    const FileRows pipe = rowsFor(fifo, {.computeFileHashes = true});
     EXPECT_EQ(pipe.value("FileUTI"), QStringLiteral("inode/fifo"));
     EXPECT_FALSE(pipe.find("MD5Hash"));
 }
@@ -166,8 +164,7 @@ TEST(FileInformation, givesTheSameRowsAsFlatItems)
 {
     QTemporaryDir dir;
     const QString file = writeFile(dir, QStringLiteral("a.txt"), 1536);
-    VeltrixData data(file);
-    const auto info = data.prepareFileInfo();
+    const auto info = FileInfoAssembly::prepareFileInfo(file, {});
     EXPECT_EQ(info->keys().mid(0, 4), (QStringList{QStringLiteral("FileName"), QStringLiteral("FileSize"),
                                                    QStringLiteral("FileSizeInBytes"),
                                                    QStringLiteral("FileSizeAndBytes")}));

@@ -1,4 +1,4 @@
-#include "analysis/VeltrixData.h"
+#include "analysis/ImageAssembly.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 
@@ -11,7 +11,7 @@ QString fixture(const char* name)
     return QStringLiteral(VELTRIX_FIXTURES_DIR "/image/") + QString::fromUtf8(name);
 }
 
-class ImageAssembly : public ::testing::Test {
+class ImageAssemblyTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -19,11 +19,10 @@ protected:
         oMediaInfo::setupLibrary();
     }
 
-    static std::unique_ptr<VeltrixData> analyse(const char* name, const QVariantMap& options = {})
+    static std::shared_ptr<VeltrixData> analyse(const char* name, const AnalysisOptions& options = {})
     {
-        auto data = std::make_unique<VeltrixData>(fixture(name));
-        data->setInitOptions(options);
-        EXPECT_TRUE(data->doProcessWithImages()) << name;
+        auto data = VeltrixData::dataAboutFileWithOptions(fixture(name), options);
+        EXPECT_TRUE(data) << name;
         return data;
     }
 };
@@ -65,7 +64,7 @@ TEST(ImageSizes, showMegapixelsAboveThreeTenths)
                  {"600", "500", "600 x 500"},
                  {"600", "480", "600 x 480"}};
     for (const auto& c : cases)
-        EXPECT_EQ(VeltrixData::_imageSizeMP(QString::fromLatin1(c.w), QString::fromLatin1(c.h)),
+        EXPECT_EQ(ImageAssembly::imageSizeMP(QString::fromLatin1(c.w), QString::fromLatin1(c.h)),
                   QString::fromUtf8(c.text));
 }
 
@@ -81,7 +80,7 @@ TEST(MakerNoteSections, groupTagsByLibraryGroupInFirstSeenOrder)
     ExtTreeItemList nodes;
     StreamDict data;
     QStringList keys;
-    EXPECT_TRUE(VeltrixData::_splitIfdItems(items, QStringLiteral("Makernote"), nodes, data, keys));
+    EXPECT_TRUE(ImageAssembly::detail::_splitIfdItems(items, QStringLiteral("Makernote"), nodes, data, keys));
 
     ASSERT_EQ(nodes.size(), 3);
     EXPECT_EQ(nodes[0]->name(), oEXIV2::makernoteGroupName(QStringLiteral("Canon")));
@@ -92,7 +91,7 @@ TEST(MakerNoteSections, groupTagsByLibraryGroupInFirstSeenOrder)
     EXPECT_EQ(keys.size(), 5);
 }
 
-TEST_F(ImageAssembly, buildsSectionsAndCameraLinesOfAPhoto)
+TEST_F(ImageAssemblyTest, buildsSectionsAndCameraLinesOfAPhoto)
 {
     const auto photo = analyse("camera.jpg");
     EXPECT_TRUE(photo->isImage());
@@ -121,20 +120,22 @@ TEST_F(ImageAssembly, buildsSectionsAndCameraLinesOfAPhoto)
     EXPECT_EQ(xmp.value(QStringLiteral("Xmp.exif.Flash/exif:Fired")).name, QStringLiteral("Flash Fired"));
 }
 
-TEST_F(ImageAssembly, takesTheSmallPreviewAsCoverUnlessAskedToDecode)
+TEST_F(ImageAssemblyTest, takesTheSmallPreviewAsCoverUnlessAskedToDecode)
 {
     const auto quick = analyse("camera.jpg");
     ASSERT_TRUE(std::holds_alternative<QByteArray>(quick->generalInfo()->coverData));
     EXPECT_EQ(QImage::fromData(std::get<QByteArray>(quick->generalInfo()->coverData)).height(), 160);
 
-    const auto slow = analyse("camera.jpg", {{QStringLiteral("useSlowThumbProcessing"), true}});
+    AnalysisOptions slowThumbs;
+    slowThumbs.useSlowThumbProcessing = true;
+    const auto slow = analyse("camera.jpg", slowThumbs);
     ASSERT_TRUE(std::holds_alternative<QByteArray>(slow->generalInfo()->coverData));
     const QImage decoded = QImage::fromData(std::get<QByteArray>(slow->generalInfo()->coverData));
     EXPECT_EQ(std::max(decoded.width(), decoded.height()), 256) << "the file itself, downscaled";
     EXPECT_FALSE(quick->hasCover()) << "images show previews, not covers";
 }
 
-TEST_F(ImageAssembly, readsHeifThroughItsOwnReaderAndLeavesVideosToTheMediaEngine)
+TEST_F(ImageAssemblyTest, readsHeifThroughItsOwnReaderAndLeavesVideosToTheMediaEngine)
 {
     const auto heic = analyse("photo.heic");
     EXPECT_TRUE(heic->isImage());

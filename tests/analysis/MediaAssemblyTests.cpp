@@ -1,6 +1,6 @@
-#include "LogCapture.h"
+#include "tests/core/LogCapture.h"
 
-#include "analysis/VeltrixData.h"
+#include "analysis/MediaAssembly.h"
 #include "engines/media/oMediaInfo.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +12,14 @@ QString fixture(const char* name)
     return QStringLiteral(VELTRIX_FIXTURES_DIR "/media/") + QString::fromUtf8(name);
 }
 
-class MediaAssembly : public ::testing::Test {
+class MediaAssemblyTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { oMediaInfo::setupLibrary(); }
 
-    static std::unique_ptr<VeltrixData> analyse(const char* name, const QVariantMap& options = {})
+    static std::shared_ptr<VeltrixData> analyse(const char* name, const AnalysisOptions& options = {})
     {
-        auto data = std::make_unique<VeltrixData>(fixture(name));
-        data->setInitOptions(options);
-        EXPECT_TRUE(data->doProcess()) << name;
+        auto data = VeltrixData::dataAboutFileWithMediaEngine(fixture(name), options);
+        EXPECT_TRUE(data) << name;
         return data;
     }
 };
@@ -43,7 +42,7 @@ const ExtTreeItem* line(const VeltrixData& data, const QString& name)
 
 }  // namespace
 
-TEST_F(MediaAssembly, namesAndNumbersEveryShownStream)
+TEST_F(MediaAssemblyTest, namesAndNumbersEveryShownStream)
 {
     const auto mkv = analyse("multi.mkv");
     EXPECT_EQ(groupTitles(*mkv), (QStringList{QStringLiteral("File/0"), QStringLiteral("Container/1"),
@@ -60,7 +59,7 @@ TEST_F(MediaAssembly, namesAndNumbersEveryShownStream)
     EXPECT_FALSE(mkv->isUnknown() || mkv->isImage());
 }
 
-TEST_F(MediaAssembly, replacesTheSizeAndDurationKeys)
+TEST_F(MediaAssemblyTest, replacesTheSizeAndDurationKeys)
 {
     const auto si = analyse("multi.mkv");
     const StreamDict audio = si->data()->value(QStringLiteral("Audio")).at(0);
@@ -71,13 +70,15 @@ TEST_F(MediaAssembly, replacesTheSizeAndDurationKeys)
         << audio.value(QStringLiteral("StreamSize/String/SI")).value.plainText().toStdString();
     EXPECT_EQ(audio.value(QStringLiteral("StreamSize/String/SI")).name, QStringLiteral("Stream size"));
 
-    const auto base2 = analyse("multi.mkv", {{QStringLiteral("useSIUnits"), false}});
+    AnalysisOptions base2Units;
+    base2Units.useSIUnits = false;
+    const auto base2 = analyse("multi.mkv", base2Units);
     const StreamDict audio2 = base2->data()->value(QStringLiteral("Audio")).at(0);
     EXPECT_FALSE(audio2.contains(QStringLiteral("StreamSize/String/SI")));
     EXPECT_TRUE(audio2.value(QStringLiteral("StreamSize/String")).value.plainText().contains(QStringLiteral("KiB")));
 }
 
-TEST_F(MediaAssembly, summarisesEachStreamOnOneLine)
+TEST_F(MediaAssemblyTest, summarisesEachStreamOnOneLine)
 {
     const auto mkv = analyse("multi.mkv");
     const GeneralInfo& g = *mkv->generalInfo();
@@ -103,7 +104,7 @@ TEST_F(MediaAssembly, summarisesEachStreamOnOneLine)
     EXPECT_EQ(g.streams->content.size(), 5);
 }
 
-TEST_F(MediaAssembly, keepsTheFirstCoverAndTheQuickTimeLocation)
+TEST_F(MediaAssemblyTest, keepsTheFirstCoverAndTheQuickTimeLocation)
 {
     const auto mp4 = analyse("video.mp4");
     EXPECT_TRUE(mp4->hasCover());
@@ -119,7 +120,7 @@ TEST_F(MediaAssembly, keepsTheFirstCoverAndTheQuickTimeLocation)
     EXPECT_FALSE(analyse("mono.wav")->hasCover());
 }
 
-TEST_F(MediaAssembly, marksFilesWithoutStreamsUnknownButStillDescribesThem)
+TEST_F(MediaAssemblyTest, marksFilesWithoutStreamsUnknownButStillDescribesThem)
 {
     const auto text = analyse("notes.txt");
     EXPECT_TRUE(text->isUnknown());
@@ -133,20 +134,18 @@ TEST_F(MediaAssembly, marksFilesWithoutStreamsUnknownButStillDescribesThem)
     EXPECT_TRUE(line(*wav, QStringLiteral("Audio"))->stringValue()->endsWith(QStringLiteral("Mono")));
 }
 
-TEST_F(MediaAssembly, failsAndLogsForAPathTheLibraryCannotOpen)
+TEST_F(MediaAssemblyTest, failsAndLogsForAPathTheLibraryCannotOpen)
 {
     LogCapture log;
-    VeltrixData data(fixture("missing.mp4"));
-    EXPECT_FALSE(data.doProcess());
-    EXPECT_FALSE(data.dict().has_value());
+    EXPECT_FALSE(VeltrixData::dataAboutFileWithMediaEngine(fixture("missing.mp4"), {}));
     EXPECT_TRUE(log.lines().contains(QStringLiteral("Failed to parse with MI: ") + fixture("missing.mp4")));
 }
 
-TEST_F(MediaAssembly, turnsTheTextReportIntoATree)
+TEST_F(MediaAssemblyTest, turnsTheTextReportIntoATree)
 {
     oMediaInfo mi;
     ASSERT_TRUE(mi.Open(fixture("mono.wav")));
-    const ExtTreeItemList tree = VeltrixData::completeMediaInfo(mi);
+    const ExtTreeItemList tree = MediaAssembly::completeMediaInfo(mi);
     ASSERT_GE(tree.size(), 2);
     EXPECT_EQ(tree[0]->name(), QStringLiteral("General"));
     EXPECT_FALSE(tree[0]->key().has_value());

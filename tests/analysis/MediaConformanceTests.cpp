@@ -75,10 +75,11 @@ TEST_P(MediaConformance, showsWhatTheMediainfoProgramShows)
     }
 
     // Base-2 sizes, so that stream sizes are the library's own text as the program prints it.
-    VeltrixData data(path);
-    data.setInitOptions(QVariantMap{{QStringLiteral("useSIUnits"), false}});
-    ASSERT_TRUE(data.doProcess());
-    ExtTreeItemList groups = *data.extendedContent();
+    AnalysisOptions base2;
+    base2.useSIUnits = false;
+    const auto data = VeltrixData::dataAboutFileWithMediaEngine(path, base2);
+    ASSERT_TRUE(data);
+    ExtTreeItemList groups = *data->extendedContent();
     groups.removeFirst();  // "File" is ours
     ASSERT_EQ(groups.size(), expected.size());
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-// Gives tests the setters that only the driver and the media summary use.
+// A result made by hand.
 class FinishedAnalysis : public VeltrixData {
 public:
     using VeltrixData::setDict;

@@ -1,6 +1,7 @@
-#include "LogCapture.h"
+#include "tests/core/LogCapture.h"
 
-#include "analysis/VeltrixData.h"
+#include "analysis/FileInfoAssembly.h"
+#include "analysis/SystemImageAssembly.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -25,7 +26,7 @@ QString savePng(const QTemporaryDir& dir, QSize size)
 TEST(SystemImageProperties, areFlatItemsGroupedByTheirPropertyGroup)
 {
     QTemporaryDir dir;
-    const auto info = VeltrixData::imageioInfoFromFile(savePng(dir, QSize(640, 480)));
+    const auto info = SystemImageAssembly::imageioInfoFromFile(savePng(dir, QSize(640, 480)));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->itemForKey(QStringLiteral("Container.PixelWidth"))->rawValue, QVariant(640));
     EXPECT_EQ(info->itemForKey(QStringLiteral("Container.PixelWidth"))->label, QStringLiteral("PixelWidth"));
@@ -42,21 +43,22 @@ TEST(SystemImageProperties, giveASummaryAndATreeAfterTheFileRows)
     for (const auto& [size, text] : {std::pair{QSize(640, 480), "640 x 480 (0.3 MP)"},
                                      std::pair{QSize(600, 500), "600 x 500"}}) {
         const QString path = savePng(dir, size);
-        VeltrixData data(path);
-        const auto info = VeltrixData::imageioInfoFromFile(path);
+        const auto info = SystemImageAssembly::imageioInfoFromFile(path);
         ASSERT_TRUE(info);
-        const GeneralInfo general = data.prepareImageioGeneral(*info);
+        const GeneralInfo general = SystemImageAssembly::prepareImageioGeneral(path, {}, *info);
         EXPECT_EQ(general.format, QStringLiteral("HEIC"));
         EXPECT_EQ(general.imageSizeMP, QString::fromUtf8(text));
 
-        const ResultRecord parts = data.prepareImageioExtended(*info, *data.prepareFileInfo(), general);
+        AnalysisFindings findings;
+        const ResultRecord parts = SystemImageAssembly::prepareImageioExtended(
+            *info, *FileInfoAssembly::prepareFileInfo(path, {}), general, findings);
         ASSERT_EQ(parts.extended.size(), 3);
         EXPECT_EQ(parts.extended[0]->name(), QStringLiteral("File"));
         EXPECT_EQ(parts.extended[1]->name(), QStringLiteral("Container"));
         EXPECT_EQ(parts.extended[2]->name(), QStringLiteral("PNG"));
         EXPECT_TRUE(parts.data.isEmpty());
-        ASSERT_TRUE(data.treeData());
-        EXPECT_EQ(data.treeData()->size(), 3);
+        ASSERT_TRUE(findings.treeData);
+        EXPECT_EQ(findings.treeData->size(), 3);
         for (const auto& node : *parts.extended[0]->children())
             EXPECT_FALSE(node->flatItem()->skipInExtended) << node->key()->toStdString();
     }
@@ -65,7 +67,7 @@ TEST(SystemImageProperties, giveASummaryAndATreeAfterTheFileRows)
 TEST(SystemImageProperties, areAbsentForWhatTheDecoderCannotOpen)
 {
     LogCapture log;
-    EXPECT_FALSE(VeltrixData::imageioInfoFromFile(QStringLiteral(VELTRIX_FIXTURES_DIR "/media/notes.txt")));
+    EXPECT_FALSE(SystemImageAssembly::imageioInfoFromFile(QStringLiteral(VELTRIX_FIXTURES_DIR "/media/notes.txt")));
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().front().startsWith(QStringLiteral("failed to load source: ")));
 }

@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "tests/core/LogCapture.h"
 
 #include "analysis/VeltrixData.h"
 #include "engines/image/oEXIV2.h"
@@ -15,7 +15,7 @@ QString fixture(const char* name)
     return QStringLiteral(VELTRIX_FIXTURES_DIR "/") + QString::fromUtf8(name);
 }
 
-const QVariantMap kExiftool{{QStringLiteral("videoUtility"), QStringLiteral("exiftool")}};
+const AnalysisOptions kExiftool{.videoUtility = QStringLiteral("exiftool")};
 
 class TagToolAssembly : public ::testing::Test {
 protected:

@@ -6,6 +6,8 @@
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 
+#include <tagrelay/TagrelayStayOpenProcess.h>
+
 #include <QColorSpace>
 #include <QImage>
 
@@ -70,85 +72,78 @@ void expectSameNodes(const ExtTreeItemList& a, const ExtTreeItemList& b)
         expectSameNode(a[i], b[i]);
 }
 
-void expectSameGeneral(const GeneralInfo& a, const GeneralInfo& b)
+// The summary as the panes read it: every field but the stream lines, which are nodes.
+GeneralInfo withoutStreamLines(GeneralInfo g)
 {
-    const auto texts = [](const GeneralInfo& g) {
-        return QList<std::optional<QString>>{g.filesize,
-                                             g.filesizeinbytes,
-                                             g.localizedCreationDate,
-                                             g.localizedModificationDate,
-                                             g.creationDate,
-                                             g.modificationDate,
-                                             g.fileKind,
-                                             g.fileUTI,
-                                             g.finderComment,
-                                             g.fileLabelName,
-                                             g.fileFrom,
-                                             g.fileAuthors,
-                                             g.fileFromDate,
-                                             g.fileTagNames,
-                                             g.md5,
-                                             g.sha1,
-                                             g.format,
-                                             g.formatProfile,
-                                             g.duration,
-                                             g.bitrate,
-                                             g.imageSize,
-                                             g.imageSizeMP,
-                                             g.thumbCount};
-    };
-    EXPECT_EQ(texts(a), texts(b));
-    ASSERT_EQ(a.coverData.index(), b.coverData.index());
-    if (const auto* bytes = std::get_if<QByteArray>(&a.coverData)) {
-        EXPECT_EQ(*bytes, std::get<QByteArray>(b.coverData));
-    }
-    if (const auto* image = std::get_if<QImage>(&a.coverData)) {
-        const QImage& other = std::get<QImage>(b.coverData);
+    g.streams.reset();
+    return g;
+}
+
+void expectSameCover(const CoverData& a, const CoverData& b)
+{
+    EXPECT_EQ(a, b);
+    if (const auto* image = std::get_if<QImage>(&a)) {
+        const QImage& other = std::get<QImage>(b);
         EXPECT_EQ(image->format(), other.format());
-        EXPECT_EQ(*image, other);
         EXPECT_EQ(image->colorSpace(), other.colorSpace());
         EXPECT_EQ(image->dotsPerMeterX(), other.dotsPerMeterX());
         EXPECT_EQ(image->dotsPerMeterY(), other.dotsPerMeterY());
     }
-    ASSERT_EQ(a.streams.has_value(), b.streams.has_value());
-    if (a.streams) {
-        expectSameNodes(a.streams->content, b.streams->content);
-        ASSERT_EQ(a.streams->dict.has_value(), b.streams->dict.has_value());
-        if (const auto& d = a.streams->dict) {
-            const StreamSummaryDict& e = *b.streams->dict;
-            EXPECT_EQ(d->container, e.container);
-            expectSameNodes(d->video, e.video);
-            expectSameNodes(d->audio, e.audio);
-            expectSameNodes(d->subtitles, e.subtitles);
-            expectSameNodes(d->menu, e.menu);
-        }
-    }
-    EXPECT_EQ(a.latitude, b.latitude);
-    EXPECT_EQ(a.longitude, b.longitude);
 }
 
+QStringList exportRecordLines(const std::optional<ExportRecord>& record)
+{
+    QStringList lines;
+    if (!record)
+        return lines;
+    lines.append(record->fileName);
+    for (const ExportRecord::Group& group : record->groups)
+        for (const QList<ExportItem>& stream : group.streams)
+            for (const ExportItem& item : stream)
+                lines.append(QStringLiteral("%1/%2=%3:%4").arg(group.name, item.option, item.name.value_or("-"),
+                                                              item.value ? item.value->plainText() : "-"));
+    return lines;
+}
+
+// A decoded result reads as its original: the same compact form again, and the same answers from
+// every reader the window, the exports and the filters use. A field the codec forgets shows in
+// one or the other.
 void expectSame(const VeltrixData& a, const VeltrixData& b)
 {
+    EXPECT_EQ(VeltrixDataCodec::encode(a), VeltrixDataCodec::encode(b)) << "encoding again gives other bytes";
     EXPECT_EQ(a.filename(), b.filename());
+    EXPECT_EQ(a.options(), b.options());
     EXPECT_EQ(a.duration(), b.duration());
-    EXPECT_EQ(a.useSIUnits(), b.useSIUnits());
     EXPECT_EQ(a.isImage(), b.isImage());
     EXPECT_EQ(a.isVideo(), b.isVideo());
     EXPECT_EQ(a.isAudio(), b.isAudio());
     EXPECT_EQ(a.isUnknown(), b.isUnknown());
-    EXPECT_EQ(a.useSlowThumbProcessing(), b.useSlowThumbProcessing());
-    EXPECT_EQ(a.otherTracksInGeneral(), b.otherTracksInGeneral());
-    EXPECT_EQ(a.computeFileHashes(), b.computeFileHashes());
-    EXPECT_EQ(a.skipExtAttributes(), b.skipExtAttributes());
-    EXPECT_EQ(a.useExiftoolForVideo(), b.useExiftoolForVideo());
     EXPECT_EQ(a.mapLocation(), b.mapLocation());
-    EXPECT_EQ(b.exiftool(), nullptr) << "the bridge is the sender's";
+    EXPECT_EQ(a.format(), b.format());
+    EXPECT_EQ(a.formatProfile(), b.formatProfile());
+    EXPECT_EQ(a.hasCover(), b.hasCover());
+    EXPECT_EQ(a.hasPreviews(), b.hasPreviews());
+    EXPECT_EQ(a.groupNamesInDisplayOrder(), b.groupNamesInDisplayOrder());
+    EXPECT_EQ(a.stringForExportText(), b.stringForExportText());
+    EXPECT_EQ(a.stringForExportTextWithoutFilePrivate(), b.stringForExportTextWithoutFilePrivate());
+    EXPECT_EQ(a.stringForExportGeneral(), b.stringForExportGeneral());
+    EXPECT_EQ(exportRecordLines(a.computeExportInfo()), exportRecordLines(b.computeExportInfo()));
+    EXPECT_EQ(exportRecordLines(a.computeExportInfoWithoutFilePrivate(true)),
+              exportRecordLines(b.computeExportInfoWithoutFilePrivate(true)));
     ASSERT_EQ(a.dict().has_value(), b.dict().has_value());
     if (a.dict()) {
-        expectSameGeneral(a.dict()->general, b.dict()->general);
+        EXPECT_EQ(withoutStreamLines(a.dict()->general), withoutStreamLines(b.dict()->general));
+        expectSameCover(a.dict()->general.coverData, b.dict()->general.coverData);
         expectSameNodes(a.dict()->extended, b.dict()->extended);
         EXPECT_EQ(a.dict()->data, b.dict()->data);
         EXPECT_EQ(a.dict()->exportOptions, b.dict()->exportOptions);
+        ASSERT_EQ(a.dict()->general.streams.has_value(), b.dict()->general.streams.has_value());
+        if (const auto& streams = a.dict()->general.streams) {
+            expectSameNodes(streams->content, b.dict()->general.streams->content);
+            ASSERT_EQ(streams->dict.has_value(), b.dict()->general.streams->dict.has_value());
+            if (streams->dict)
+                EXPECT_EQ(streams->dict->container, b.dict()->general.streams->dict->container);
+        }
     }
     ASSERT_EQ(a.toolInfo() == nullptr, b.toolInfo() == nullptr);
     if (a.toolInfo()) {
@@ -159,8 +154,13 @@ void expectSame(const VeltrixData& a, const VeltrixData& b)
     ASSERT_EQ(a.treeData().has_value(), b.treeData().has_value());
     if (a.treeData())
         expectSameNodes(*a.treeData(), *b.treeData());
-    // What the window and the exports read, as a whole.
-    EXPECT_EQ(a.stringForExportText(), b.stringForExportText());
+    const auto searched = [](const VeltrixData& d) {
+        QStringList lines;
+        if (const auto found = d.extendedContentHaving(QStringLiteral("a")))
+            VeltrixData::_convertFromDataArray(*found, lines, false);
+        return lines;
+    };
+    EXPECT_EQ(searched(a), searched(b));
 }
 
 std::shared_ptr<VeltrixData> roundTrip(const VeltrixData& data)
@@ -171,24 +171,33 @@ std::shared_ptr<VeltrixData> roundTrip(const VeltrixData& data)
     return decoded;
 }
 
-// Sets every field, through the setters the driver and the summary use.
+// A result with every part filled, including the kinds of a hand-made mix and the parts only
+// the system-image path fills.
+AnalysisFindings everyPart(bool encodedCover);
+
 class EveryField : public VeltrixData {
 public:
-    explicit EveryField(bool encodedCover = false) : VeltrixData(QStringLiteral("/somewhere/ünïcode file.mov"))
+    explicit EveryField(bool encodedCover = false)
+        : VeltrixData(QStringLiteral("/somewhere/ünïcode file.mov"),
+                      AnalysisOptions{.useSIUnits = false,
+                                      .useSlowThumbProcessing = true,
+                                      .displayOtherTracksInGeneral = true,
+                                      .computeFileHashes = true,
+                                      .skipExtAttributes = true,
+                                      .videoUtility = QStringLiteral("exiftool")},
+                      everyPart(encodedCover))
     {
-        setDuration(-1234567890123);
-        setUseSIUnits(false);
-        setIsImage(true);
-        setIsVideo(true);
-        setIsAudio(true);
         setIsUnknown(true);
-        setUseSlowThumbProcessing(true);
-        setOtherTracksInGeneral(true);
-        setComputeFileHashes(true);
-        setSkipExtAttributes(true);
-        setUseExiftoolForVideo(true);
         setMapLocation(MapLocation{-33.8688, 151.2093});
+    }
+};
 
+AnalysisFindings everyPart(bool encodedCover)
+{
+    AnalysisFindings findings;
+    findings.duration = -1234567890123;
+    findings.isImage = findings.isVideo = findings.isAudio = true;
+    {
         StyledText styled;
         styled.append(QStringLiteral("Title"), true)
             .append(QStringLiteral(" plain "))
@@ -259,15 +268,16 @@ public:
         record.data[QStringLiteral("General")] = {
             StreamDict{{QStringLiteral("Key"), DataEntry{QStringLiteral("Label"), styled, true, true}}}, StreamDict{}};
         record.exportOptions[QStringLiteral("General")] = {{QStringLiteral("Key")}, {}};
-        setDict(record);
+        findings.record = record;
 
         auto info = std::make_shared<FlatInfo>();
         info->addItem(flat);
         info->addItem(other);
-        setToolInfo(info);
-        setTreeData(ExtTreeItemList{group, leaf});
+        findings.toolInfo = info;
+        findings.treeData = ExtTreeItemList{group, leaf};
     }
-};
+    return findings;
+}
 
 } // namespace
 
@@ -294,23 +304,30 @@ TEST(TheCompactForm, keepsEveryFieldOfAHandMadeAnalysis)
     }
 }
 
-TEST(TheCompactForm, keepsEveryFieldOfRealAnalyses)
+TEST(TheCompactForm, keepsRealAnalysesOfEveryEngineAsTheyWere)
 {
     oEXIV2::setupLibrary();
     oMediaInfo::setupLibrary();
+    const std::unique_ptr<TagrelayStayOpenProcess> bridge = TagrelayStayOpenProcess::init();
+    ASSERT_NE(bridge, nullptr);
     const QString fixtures = QStringLiteral(VELTRIX_FIXTURES_DIR);
-    QVariantMap options{{QStringLiteral("computeFileHashes"), true},
-                        {QStringLiteral("useSlowThumbProcessing"), true},
-                        {QStringLiteral("displayOtherTracksInGeneral"), true}};
-    for (const char* name : {"/media/video.mp4", "/media/multi.mkv", "/media/cover.mp3", "/media/mono.wav",
-                             "/image/camera.jpg", "/image/photo.heic", "/image/plain.png", "/media/notes.txt"}) {
-        SCOPED_TRACE(name);
-        const std::shared_ptr<VeltrixData> data =
-            VeltrixData::dataAboutFileWithOptionsAndExifTool(fixtures + QLatin1String(name), options, nullptr);
-        ASSERT_NE(data, nullptr);
-        const std::shared_ptr<VeltrixData> decoded = roundTrip(*data);
-        ASSERT_NE(decoded, nullptr);
-        expectSame(*data, *decoded);
+    const AnalysisOptions everything{.useSlowThumbProcessing = true,
+                                     .displayOtherTracksInGeneral = true,
+                                     .computeFileHashes = true};
+    const AnalysisOptions base2{.useSIUnits = false, .skipExtAttributes = true};
+    const AnalysisOptions exiftool{.videoUtility = QStringLiteral("exiftool")};
+    for (const AnalysisOptions& options : {everything, base2, exiftool}) {
+        for (const char* name : {"/media/video.mp4", "/media/multi.mkv", "/media/cover.mp3", "/media/mono.wav",
+                                 "/image/camera.jpg", "/image/photo.heic", "/image/plain.png", "/media/notes.txt"}) {
+            SCOPED_TRACE(std::string(name) + " with " + options.videoUtility.toStdString());
+            const std::shared_ptr<VeltrixData> data =
+                VeltrixData::dataAboutFileWithOptionsAndExifTool(fixtures + QLatin1String(name), options, bridge.get());
+            ASSERT_NE(data, nullptr);
+            ASSERT_TRUE(data->dict());
+            const std::shared_ptr<VeltrixData> decoded = roundTrip(*data);
+            ASSERT_NE(decoded, nullptr);
+            expectSame(*data, *decoded);
+        }
     }
 }
 

@@ -2,57 +2,69 @@
 
 #include <gtest/gtest.h>
 
-TEST(AnalysisObjects, startWithTheirDefaults)
-{
-    VeltrixData data(QStringLiteral("/music/a.mp3"));
-    data.setInitOptions(std::nullopt);
-    EXPECT_EQ(data.filename(), QStringLiteral("/music/a.mp3"));
-    EXPECT_EQ(data.duration(), 0);
-    EXPECT_TRUE(data.useSIUnits());
-    EXPECT_FALSE(data.isImage() || data.isVideo() || data.isAudio() || data.isUnknown());
-    EXPECT_FALSE(data.useSlowThumbProcessing() || data.otherTracksInGeneral() || data.computeFileHashes() ||
-                 data.skipExtAttributes() || data.useExiftoolForVideo());
-    EXPECT_FALSE(data.dict().has_value());
-    EXPECT_FALSE(data.mapLocation().has_value());
-    EXPECT_EQ(data.exiftool(), nullptr);
-}
-
-TEST(AnalysisObjects, applyOnlyTheOptionsThatArePresent)
-{
-    VeltrixData data(QStringLiteral("f"));
-    data.setInitOptions(QVariantMap{{QStringLiteral("computeFileHashes"), 1},
-                                    {QStringLiteral("displayOtherTracksInGeneral"), true},
-                                    {QStringLiteral("skipExtAttributes"), QStringLiteral("true")}});
-    EXPECT_TRUE(data.useSIUnits());
-    EXPECT_TRUE(data.computeFileHashes());
-    EXPECT_TRUE(data.otherTracksInGeneral());
-    EXPECT_TRUE(data.skipExtAttributes());
-    EXPECT_FALSE(data.useSlowThumbProcessing());
-
-    data.setInitOptions(QVariantMap{{QStringLiteral("useSIUnits"), false}, {QStringLiteral("computeFileHashes"), 0}});
-    EXPECT_FALSE(data.useSIUnits());
-    EXPECT_FALSE(data.computeFileHashes());
-    EXPECT_TRUE(data.otherTracksInGeneral());
-}
-
-TEST(AnalysisObjects, useExiftoolOnlyWhenTheVideoUtilityIsExiftool)
+TEST(AnalysisOptions, useExiftoolOnlyWhenTheVideoUtilityIsExiftool)
 {
     const struct {
-        QVariant utility;
+        const char* utility;
         bool expected;
-    } cases[] = {{QStringLiteral("exiftool"), true}, {QStringLiteral("mediainfo"), false},
-                 {QStringLiteral("ExifTool"), false}, {QVariant(1), false}};
+    } cases[] = {{"exiftool", true}, {"mediainfo", false}, {"ExifTool", false}, {"", false}};
     for (const auto& c : cases) {
-        VeltrixData data(QStringLiteral("f"));
-        data.setInitOptions(QVariantMap{{QStringLiteral("videoUtility"), c.utility}});
-        EXPECT_EQ(data.useExiftoolForVideo(), c.expected) << c.utility.toString().toStdString();
+        AnalysisOptions options;
+        options.videoUtility = QString::fromLatin1(c.utility);
+        EXPECT_EQ(options.useExiftoolForVideo(), c.expected) << c.utility;
     }
 }
 
-TEST(AnalysisObjects, dropTheirPathOnRelease)
+TEST(AnalysisOptions, travelToTheHelperWholeAndRefuseAnythingElse)
 {
-    VeltrixData data(QStringLiteral("/x"));
-    data.release();
-    EXPECT_TRUE(data.filename().isEmpty());
-    EXPECT_FALSE(data.dict().has_value());
+    AnalysisOptions changed;
+    changed.useSIUnits = false;
+    changed.useSlowThumbProcessing = true;
+    changed.displayOtherTracksInGeneral = true;
+    changed.computeFileHashes = true;
+    changed.skipExtAttributes = true;
+    changed.videoUtility = QStringLiteral("exiftool");
+    AnalysisOptions onlySI;
+    onlySI.useSIUnits = false;
+    for (const AnalysisOptions& options : {AnalysisOptions{}, changed, onlySI}) {
+        const QByteArray bytes = options.encode();
+        EXPECT_EQ(AnalysisOptions::decode(bytes), options);
+        for (qsizetype size = 0; size < bytes.size(); ++size)
+            EXPECT_FALSE(AnalysisOptions::decode(bytes.left(size))) << size;
+        EXPECT_FALSE(AnalysisOptions::decode(bytes + '\0'));
+        QByteArray unknownFlag = bytes;
+        unknownFlag[0] = static_cast<char>(0x80);
+        EXPECT_FALSE(AnalysisOptions::decode(unknownFlag));
+    }
+}
+
+TEST(FinishedResults, areOfUnknownKindOnlyWhenNoEngineFoundOne)
+{
+    const struct {
+        bool image, video, audio, unknown;
+    } cases[] = {{false, false, false, true}, {true, false, false, false}, {false, true, false, false},
+                 {false, false, true, false}, {false, true, true, false}};
+    for (const auto& c : cases) {
+        AnalysisFindings findings;
+        findings.isImage = c.image;
+        findings.isVideo = c.video;
+        findings.isAudio = c.audio;
+        const VeltrixData data(QStringLiteral("/x"), {}, std::move(findings));
+        EXPECT_EQ(data.isUnknown(), c.unknown) << c.image << c.video << c.audio;
+        EXPECT_EQ(data.isImage(), c.image);
+        EXPECT_EQ(data.isVideo(), c.video);
+        EXPECT_EQ(data.isAudio(), c.audio);
+    }
+}
+
+TEST(FinishedResults, deriveTheirMapLocationFromTheRecord)
+{
+    AnalysisFindings findings;
+    findings.isImage = true;
+    findings.record.emplace();
+    findings.record->general.latitude = 48.8577;
+    findings.record->general.longitude = 2.295;
+    const VeltrixData photo(QStringLiteral("/p.jpg"), {}, std::move(findings));
+    EXPECT_EQ(photo.mapLocation(), (MapLocation{48.8577, 2.295}));
+    EXPECT_FALSE(VeltrixData(QStringLiteral("/q.jpg")).mapLocation());
 }

@@ -34,7 +34,7 @@ protected:
     static ExportEntry analysed(const char* fixture)
     {
         const QString path = QStringLiteral(VELTRIX_FIXTURES_DIR "/") + QLatin1String(fixture);
-        const auto data = VeltrixData::dataAboutFileWithOptions(path, QVariantMap{});
+        const auto data = VeltrixData::dataAboutFileWithOptions(path, {});
         EXPECT_TRUE(data) << fixture;
         return data ? ExportEntry{path, QLatin1String(fixture), data} : ExportEntry{path, QLatin1String(fixture), {}};
     }

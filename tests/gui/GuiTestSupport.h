@@ -100,7 +100,7 @@ private:
     class Seam : public AnalysisSeam {
     public:
         explicit Seam(ScriptedAnalysis& owner) : m_owner(owner) {}
-        std::shared_ptr<const VeltrixData> analyse(const QString& path, const QVariantMap& options,
+        std::shared_ptr<const VeltrixData> analyse(const QString& path, const AnalysisOptions& options,
                                                    TagrelayStayOpenProcess* bridge) override
         {
             const QString name = QFileInfo(path).fileName();

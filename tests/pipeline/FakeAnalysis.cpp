@@ -20,7 +20,7 @@ public:
         std::lock_guard lock(m_analysis.m_lock);
         ++m_analysis.m_seamsDestroyed;
     }
-    std::shared_ptr<const VeltrixData> analyse(const QString& path, const QVariantMap& options,
+    std::shared_ptr<const VeltrixData> analyse(const QString& path, const AnalysisOptions& options,
                                                TagrelayStayOpenProcess* bridge) override
     {
         if (m_promised && *m_promised != path) {
@@ -65,7 +65,7 @@ AnalysisSeamFactory FakeAnalysis::factory(bool usesWorkerBridge)
     return [this, usesWorkerBridge] { return std::make_unique<FakeSeam>(*this, usesWorkerBridge); };
 }
 
-std::shared_ptr<const VeltrixData> FakeAnalysis::analyse(const QString& path, const QVariantMap& options,
+std::shared_ptr<const VeltrixData> FakeAnalysis::analyse(const QString& path, const AnalysisOptions& options,
                                                          TagrelayStayOpenProcess* bridge, QString& failureReason)
 {
     std::unique_lock lock(m_lock);

@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <condition_variable>
 #include <mutex>
@@ -19,7 +18,7 @@ public:
     struct Call {
         QString path;
         QString threadName;
-        QVariantMap options;
+        AnalysisOptions options;
         bool hadBridge = false;
         bool bridgeWasRunning = false;
         int bridgeProcessId = 0;
@@ -50,7 +49,7 @@ public:
 
 private:
     friend class FakeSeam;
-    std::shared_ptr<const VeltrixData> analyse(const QString& path, const QVariantMap& options,
+    std::shared_ptr<const VeltrixData> analyse(const QString& path, const AnalysisOptions& options,
                                                TagrelayStayOpenProcess* bridge, QString& failureReason);
 
     mutable std::mutex m_lock;

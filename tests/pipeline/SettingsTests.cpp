@@ -51,19 +51,21 @@ TEST(TheSettings, giveTheAnalysisOptionsTheWorkersPassOn)
 {
     QTemporaryDir dir;
     Settings settings(iniIn(dir));
-    const QVariantMap defaults = {
-        {"useSIUnits", true},         {"useSlowThumbProcessing", true}, {"displayOtherTracksInGeneral", false},
-        {"computeFileHashes", false}, {"skipExtAttributes", 0},         {"videoUtility", QStringLiteral("mediainfo")},
-    };
+    AnalysisOptions defaults;
+    defaults.useSlowThumbProcessing = true;
     EXPECT_EQ(settings.analysisOptions(), defaults);
 
     settings.setValue(QStringLiteral("useSystemMetadata"), false);
     settings.setValue(QStringLiteral("videoUtility"), QStringLiteral("exiftool"));
     settings.setValue(QStringLiteral("computeFileHashes"), true);
-    const QVariantMap options = settings.analysisOptions();
-    EXPECT_EQ(options.value(QStringLiteral("skipExtAttributes")), QVariant(1));
-    EXPECT_EQ(options.value(QStringLiteral("videoUtility")), QVariant(QStringLiteral("exiftool")));
-    EXPECT_EQ(options.value(QStringLiteral("computeFileHashes")), QVariant(true));
+    settings.setValue(QStringLiteral("useSIUnits"), false);
+    settings.setValue(QStringLiteral("displayOtherTracksInGeneral"), true);
+    const AnalysisOptions options = settings.analysisOptions();
+    EXPECT_TRUE(options.skipExtAttributes);
+    EXPECT_TRUE(options.useExiftoolForVideo());
+    EXPECT_TRUE(options.computeFileHashes);
+    EXPECT_FALSE(options.useSIUnits);
+    EXPECT_TRUE(options.displayOtherTracksInGeneral);
 }
 
 TEST(TheSettings, keepStoredValuesWithTheirTypesAcrossInstances)
@@ -126,10 +128,8 @@ TEST(TheSettings, serveConcurrentReadersWhileTheMainThreadWrites)
     for (int i = 0; i < 4; ++i) {
         readers.emplace_back([&] {
             while (writing.load() || reads.load() < 400) {
-                const QVariantMap options = settings.analysisOptions();
-                const QString utility = options.value(QStringLiteral("videoUtility")).toString();
-                if (options.size() != 6 ||
-                    (utility != QLatin1String("mediainfo") && utility != QLatin1String("exiftool")))
+                const QString utility = settings.analysisOptions().videoUtility;
+                if (utility != QLatin1String("mediainfo") && utility != QLatin1String("exiftool"))
                     ++inconsistent;
                 ++reads;
             }

@@ -45,7 +45,7 @@ TEST(TheCoverExtraction, savesEachPictureUnderItsTypeAndExtension)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), c.names.size()) << c.file;
         for (const QString& path : written) {
             EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
-            EXPECT_EQ(Utilities::thumbnailedImageFromData(contentsOf(path), 256).size(), c.size) << c.file;
+            EXPECT_EQ(QImage::fromData(contentsOf(path)).size(), c.size) << c.file;
         }
     }
 }

@@ -41,7 +41,7 @@ ExportEntryList fixtureEntries()
     ExportEntryList entries;
     for (const char* path : {"image/camera.jpg", "media/cover.mp3"}) {
         const QString full = kFixtures + QLatin1Char('/') + QLatin1String(path);
-        entries.append({full, QLatin1String(path), VeltrixData::dataAboutFileWithOptions(full, std::nullopt)});
+        entries.append({full, QLatin1String(path), VeltrixData::dataAboutFileWithOptions(full, {})});
     }
     return entries;
 }

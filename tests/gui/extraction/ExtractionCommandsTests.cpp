@@ -72,7 +72,7 @@ TEST_F(TheExtractionCommands, putCoversAndPreviewsIntoAFreshFolderKeptUntilExit)
         const QString path = kFixtures + QLatin1Char('/') + QLatin1String(c.file);
         ExtractionCommands commands(&window);
         const Outcome outcome = runCommand(commands, [&] {
-            commands.displayCoversFrom(path, VeltrixData::dataAboutFileWithOptions(path, std::nullopt));
+            commands.displayCoversFrom(path, VeltrixData::dataAboutFileWithOptions(path, {}));
         });
         EXPECT_EQ(namesOf(outcome.files), c.names) << c.file;
         EXPECT_TRUE(outcome.message.isEmpty()) << c.file;
@@ -100,7 +100,7 @@ TEST_F(TheExtractionCommands, sayWhenAFileHoldsNoPictureAndLeaveNoFolder)
         return FileExtraction::inProcessRunner()(kind, file, folder);
     });
     const Outcome outcome = runCommand(
-        commands, [&] { commands.displayCoversFrom(path, VeltrixData::dataAboutFileWithOptions(path, std::nullopt)); });
+        commands, [&] { commands.displayCoversFrom(path, VeltrixData::dataAboutFileWithOptions(path, {})); });
     EXPECT_TRUE(outcome.files.isEmpty());
     EXPECT_EQ(outcome.message, QStringLiteral("\u201cnotes.txt\u201d holds no covers or thumbnails."));
     ASSERT_EQ(folders.size(), 1);

@@ -13,7 +13,7 @@ using Kind = PreviewContent::Kind;
 // Shows the file in the panel and waits until its content is there.
 bool showAndWait(PreviewPanel& panel, const QString& path, bool analysed)
 {
-    panel.setItem(path, analysed ? VeltrixData::dataAboutFileWithOptions(path, std::nullopt) : nullptr);
+    panel.setItem(path, analysed ? VeltrixData::dataAboutFileWithOptions(path, {}) : nullptr);
     return guitest::waitFor([&] { return panel.contentKind().has_value(); });
 }
 

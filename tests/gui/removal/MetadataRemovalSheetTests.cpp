@@ -27,7 +27,7 @@ QByteArray contentOf(const QString& path)
 FilelistItemPtr analysedItem(const QString& path)
 {
     const FilelistItemPtr item = FilelistItem::itemWithFilenameAndPrefixedPath(path, QFileInfo(path).fileName());
-    item->setVeltrixData(VeltrixData::dataAboutFileWithOptions(path, std::nullopt));
+    item->setVeltrixData(VeltrixData::dataAboutFileWithOptions(path, {}));
     item->setIsDone(true);
     return item;
 }
@@ -117,7 +117,7 @@ TEST_F(TheRemovalSheet, removesTheLocationAndListsWhatEachFileLost)
     // The list's item carries the fresh analysis, and the file itself has no position any more.
     ASSERT_EQ(reanalysed, QList<FilelistItemPtr>{items[0]});
     EXPECT_FALSE(items[0]->veltrixData()->mapLocation());
-    const auto fresh = VeltrixData::dataAboutFileWithOptions(dir.filePath(QStringLiteral("a.jpg")), std::nullopt);
+    const auto fresh = VeltrixData::dataAboutFileWithOptions(dir.filePath(QStringLiteral("a.jpg")), {});
     ASSERT_TRUE(fresh);
     EXPECT_FALSE(fresh->mapLocation());
     EXPECT_TRUE(items[1]->veltrixData()->mapLocation()) << "the refused file keeps its result";

@@ -20,7 +20,7 @@ struct Fixtures {
         for (const char* path : {"image/camera.jpg", "media/cover.mp3", "media/notes.txt"}) {
             const QString full = kFixtures + QLatin1Char('/') + QLatin1String(path);
             const FilelistItemPtr item = FilelistItem::itemWithFilenameAndPrefixedPath(full, QLatin1String(path));
-            item->setVeltrixData(VeltrixData::dataAboutFileWithOptions(full, std::nullopt));
+            item->setVeltrixData(VeltrixData::dataAboutFileWithOptions(full, {}));
             item->setIsDone(true);
             items.append(item);
         }

@@ -1,6 +1,9 @@
-#include "analysis/VeltrixData.h"
+#include "analysis/ImageAssembly.h"
+
+#include "analysis/FileInfoAssembly.h"
 
 #include "core/Utilities.h"
+#include "engines/image/ImageThumbnails.h"
 #include "engines/image/oEXIV2.h"
 
 #include <QFileInfo>
@@ -95,36 +98,37 @@ SourceItem computed(const char* key, const char* label, const QString& value)
 
 }  // namespace
 
-QString VeltrixData::_imageSizeMP(const QString& width, const QString& height)
+QString ImageAssembly::imageSizeMP(const QString& width, const QString& height)
 {
     const QString size = QStringLiteral("%1 x %2").arg(width, height);
     const double megapixels = static_cast<double>(width.toLongLong() * height.toLongLong()) / 1000000.0;
     return megapixels > 0.3 ? QString::asprintf("%s (%.1f MP)", qUtf8Printable(size), megapixels) : size;
 }
 
-GeneralInfo VeltrixData::prepareExiv2General(const oEXIV2& image) const
+GeneralInfo ImageAssembly::prepareExiv2General(const QString& filename, const AnalysisOptions& options,
+                                              const oEXIV2& image)
 {
     const ImageRecord& r = image.data();
-    const QString canonical = QFileInfo(m_filename).canonicalFilePath();
-    const QString path = canonical.isEmpty() ? m_filename : canonical;
+    const QString canonical = QFileInfo(filename).canonicalFilePath();
+    const QString path = canonical.isEmpty() ? filename : canonical;
 
     GeneralInfo g;
     g.format = r.imageType ? *r.imageType : QFileInfo(path).suffix().toUpper();
     g.duration = QString();
     g.bitrate = QString();
-    getFileInfo(g);
+    FileInfoAssembly::getFileInfo(filename, options, g);
     if (r.imageWidth && r.imageHeight) {
         g.imageSize = QStringLiteral("%1 x %2").arg(*r.imageWidth, *r.imageHeight);
-        g.imageSizeMP = _imageSizeMP(*r.imageWidth, *r.imageHeight);
+        g.imageSizeMP = imageSizeMP(*r.imageWidth, *r.imageHeight);
     }
 
     // Downscaled pictures are kept encoded: thousands of results stay in memory with the list.
     if (r.thumb && r.thumbHeight.value_or(0) >= kCoverPixels + 1) {
-        const QImage scaled = Utilities::thumbnailedImageFromData(*r.thumb, kCoverPixels);
+        const QImage scaled = ImageThumbnails::thumbnailedImageFromData(*r.thumb, kCoverPixels);
         if (!scaled.isNull())
             g.coverData = Utilities::encodedPicture(scaled);
-    } else if (m_useSlowThumbProcessing) {
-        const QImage scaled = Utilities::thumbnailedImageFromURL(path, kCoverPixels);
+    } else if (options.useSlowThumbProcessing) {
+        const QImage scaled = ImageThumbnails::thumbnailedImageFromURL(path, kCoverPixels);
         if (!scaled.isNull())
             g.coverData = Utilities::encodedPicture(scaled);
     }
@@ -132,11 +136,11 @@ GeneralInfo VeltrixData::prepareExiv2General(const oEXIV2& image) const
         g.coverData = *r.thumb;
 
     g.thumbCount = r.thumbCount;
-    _dataFillImageGeneralStreams(image, g);
+    detail::_dataFillImageGeneralStreams(image, g);
     return g;
 }
 
-void VeltrixData::_dataFillImageGeneralStreams(const oEXIV2& image, GeneralInfo& g) const
+void ImageAssembly::detail::_dataFillImageGeneralStreams(const oEXIV2& image, GeneralInfo& g)
 {
     StreamSummary summary;
     ExtTreeItemList& lines = summary.content;
@@ -206,13 +210,14 @@ void VeltrixData::_dataFillImageGeneralStreams(const oEXIV2& image, GeneralInfo&
     g.streams = std::move(summary);
 }
 
-std::optional<ResultRecord> VeltrixData::prepareExiv2Data(const oEXIV2& image, const GeneralInfo& g) const
+std::optional<ResultRecord> ImageAssembly::prepareExiv2Data(const QString& path, const oEXIV2& image,
+                                                            const GeneralInfo& g)
 {
     if (!image.isImage())
         return std::nullopt;
     const ImageRecord& r = image.data();
     Sections sections;
-    sections[QStringLiteral("File")] = prepareFileStream(g);
+    sections[QStringLiteral("File")] = FileInfoAssembly::prepareFileStream(path, g);
 
     QList<SourceItem>& imageItems = sections[QStringLiteral("Image")];
     imageItems.append(computed("Format", "Format", g.format.value_or(QString())));
@@ -328,17 +333,17 @@ std::optional<ResultRecord> VeltrixData::prepareExiv2Data(const oEXIV2& image, c
 
     ResultRecord record;
     for (const QString& section : sections.order())
-        _appendSection(record, sections.items(section), section, sectionDisplayName(section));
+        appendSection(record, sections.items(section), section, sectionDisplayName(section));
     return record;
 }
 
-void VeltrixData::_appendSection(ResultRecord& record, const QList<SourceItem>& items, const QString& section,
-                                 const QString& displayName)
+void ImageAssembly::appendSection(ResultRecord& record, const QList<SourceItem>& items, const QString& section,
+                                  const QString& displayName)
 {
     ExtTreeItemList nodes;
     StreamDict data;
     QStringList exportKeys;
-    _splitIfdItems(items, section, nodes, data, exportKeys);
+    detail::_splitIfdItems(items, section, nodes, data, exportKeys);
     if (nodes.isEmpty())
         return;
     record.extended.append(ExtTreeItem::groupTreeWithKey(displayName, displayName, nodes, 0));
@@ -346,8 +351,8 @@ void VeltrixData::_appendSection(ResultRecord& record, const QList<SourceItem>& 
     record.exportOptions.insert(displayName, {exportKeys});
 }
 
-bool VeltrixData::_splitIfdItems(const QList<SourceItem>& items, const QString& section, ExtTreeItemList& nodes,
-                                 StreamDict& data, QStringList& exportKeys)
+bool ImageAssembly::detail::_splitIfdItems(const QList<SourceItem>& items, const QString& section,
+                                           ExtTreeItemList& nodes, StreamDict& data, QStringList& exportKeys)
 {
     AssembledStream stream = assembleStream(items);
     data = std::move(stream.dict);

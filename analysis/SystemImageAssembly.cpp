@@ -1,4 +1,7 @@
-#include "analysis/VeltrixData.h"
+#include "analysis/SystemImageAssembly.h"
+
+#include "analysis/FileInfoAssembly.h"
+#include "analysis/ImageAssembly.h"
 
 #include "core/Log.h"
 
@@ -54,7 +57,7 @@ QString textOf(const QVariant& v)
 
 }  // namespace
 
-std::shared_ptr<FlatInfo> VeltrixData::imageioInfoFromFile(const QString& path)
+std::shared_ptr<FlatInfo> SystemImageAssembly::imageioInfoFromFile(const QString& path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(false);
@@ -110,10 +113,11 @@ std::shared_ptr<FlatInfo> VeltrixData::imageioInfoFromFile(const QString& path)
     return info;
 }
 
-GeneralInfo VeltrixData::prepareImageioGeneral(const FlatInfo& info) const
+GeneralInfo SystemImageAssembly::prepareImageioGeneral(const QString& path, const AnalysisOptions& options,
+                                                      const FlatInfo& info)
 {
     GeneralInfo g;
-    getFileInfo(g);
+    FileInfoAssembly::getFileInfo(path, options, g);
     g.duration = QString();
     g.bitrate = QString();
     g.format = QStringLiteral("HEIC");
@@ -123,12 +127,13 @@ GeneralInfo VeltrixData::prepareImageioGeneral(const FlatInfo& info) const
         const QString w = QString::number(width->rawValue.toLongLong());
         const QString h = QString::number(height->rawValue.toLongLong());
         g.imageSize = QStringLiteral("%1 x %2").arg(w, h);
-        g.imageSizeMP = _imageSizeMP(w, h);
+        g.imageSizeMP = ImageAssembly::imageSizeMP(w, h);
     }
     return g;
 }
 
-ResultRecord VeltrixData::prepareImageioExtended(const FlatInfo& info, const FlatInfo& fileInfo, const GeneralInfo&)
+ResultRecord SystemImageAssembly::prepareImageioExtended(const FlatInfo& info, const FlatInfo& fileInfo,
+                                                        const GeneralInfo&, AnalysisFindings& findings)
 {
     QStringList order{QStringLiteral("File")};
     QHash<QString, QList<FlatItemPtr>> groups;
@@ -150,7 +155,7 @@ ResultRecord VeltrixData::prepareImageioExtended(const FlatInfo& info, const Fla
                 children.append(ExtTreeItem::itemWithFlatItem(item));
         trees.append(ExtTreeItem::groupTreeWithKey(group, group, children, 0));
     }
-    m_treeData = trees;
+    findings.treeData = trees;
     ResultRecord record;
     record.extended = trees;
     return record;

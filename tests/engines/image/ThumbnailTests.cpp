@@ -1,4 +1,5 @@
 #include "core/Utilities.h"
+#include "engines/image/ImageThumbnails.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -47,7 +48,7 @@ void expectUprightRedOverBlue(const QImage& image, QSize size)
 TEST(Thumbnails, applyTheExifOrientation)
 {
     const QByteArray jpeg = jpegWithOrientation6();
-    expectUprightRedOverBlue(Utilities::thumbnailedImageFromData(jpeg, 400), QSize(20, 40));
+    expectUprightRedOverBlue(ImageThumbnails::thumbnailedImageFromData(jpeg, 400), QSize(20, 40));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rotated.jpg"));
@@ -55,20 +56,20 @@ TEST(Thumbnails, applyTheExifOrientation)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(jpeg);
     file.close();
-    expectUprightRedOverBlue(Utilities::thumbnailedImageFromURL(path, 400), QSize(20, 40));
+    expectUprightRedOverBlue(ImageThumbnails::thumbnailedImageFromURL(path, 400), QSize(20, 40));
 }
 
 TEST(Thumbnails, fitTheLongerSideIntoTheSize)
 {
-    expectUprightRedOverBlue(Utilities::thumbnailedImageFromData(jpegWithOrientation6(), 16), QSize(8, 16));
+    expectUprightRedOverBlue(ImageThumbnails::thumbnailedImageFromData(jpegWithOrientation6(), 16), QSize(8, 16));
 }
 
 TEST(Thumbnails, areNullForWhatIsNoPicture)
 {
-    EXPECT_TRUE(Utilities::thumbnailedImageFromData(QByteArray("not a picture at all"), 64).isNull());
-    EXPECT_TRUE(Utilities::thumbnailedImageFromData({}, 64).isNull());
-    EXPECT_TRUE(Utilities::thumbnailedImageFromURL(QStringLiteral("/nonexistent/x.jpg"), 64).isNull());
-    EXPECT_TRUE(Utilities::thumbnailedImageFromData(jpegWithOrientation6(), 0).isNull());
+    EXPECT_TRUE(ImageThumbnails::thumbnailedImageFromData(QByteArray("not a picture at all"), 64).isNull());
+    EXPECT_TRUE(ImageThumbnails::thumbnailedImageFromData({}, 64).isNull());
+    EXPECT_TRUE(ImageThumbnails::thumbnailedImageFromURL(QStringLiteral("/nonexistent/x.jpg"), 64).isNull());
+    EXPECT_TRUE(ImageThumbnails::thumbnailedImageFromData(jpegWithOrientation6(), 0).isNull());
 }
 
 TEST(KeptPictures, areBoundedAndEncoded)
@@ -78,12 +79,12 @@ TEST(KeptPictures, areBoundedAndEncoded)
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     big.save(&buffer, "PNG");
-    const QByteArray bounded = Utilities::boundedPictureData(buffer.data(), 512);
+    const QByteArray bounded = ImageThumbnails::boundedPictureData(buffer.data(), 512);
     EXPECT_EQ(QImage::fromData(bounded).size(), QSize(512, 256));
 
     const QByteArray small = jpegWithOrientation6();
-    EXPECT_EQ(Utilities::boundedPictureData(small, 512), small) << "small enough: kept as it is";
-    EXPECT_EQ(Utilities::boundedPictureData("garbage", 512), QByteArray("garbage"));
+    EXPECT_EQ(ImageThumbnails::boundedPictureData(small, 512), small) << "small enough: kept as it is";
+    EXPECT_EQ(ImageThumbnails::boundedPictureData("garbage", 512), QByteArray("garbage"));
 
     QImage clear(8, 8, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);

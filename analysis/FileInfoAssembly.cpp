@@ -1,4 +1,4 @@
-#include "analysis/VeltrixData.h"
+#include "analysis/FileInfoAssembly.h"
 
 #include "core/FileHash.h"
 #include "core/Utilities.h"
@@ -130,17 +130,17 @@ QString combinedSize(const GeneralInfo& general)
 
 }  // namespace
 
-void VeltrixData::getFileInfo(GeneralInfo& general) const
+void FileInfoAssembly::getFileInfo(const QString& filename, const AnalysisOptions& options, GeneralInfo& general)
 {
-    const QFileInfo info(m_filename);
+    const QFileInfo info(filename);
     const QString canonical = info.canonicalFilePath();
-    const QString path = canonical.isEmpty() ? m_filename : canonical;
+    const QString path = canonical.isEmpty() ? filename : canonical;
 
     struct stat st {};
     const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
     const int64_t size = exists ? static_cast<int64_t>(st.st_size) : 0;
     general.filesize =
-        m_useSIUnits ? Utilities::filesizeToMacHumanString(size) : Utilities::filesizeToBase2HumanString(size);
+        options.useSIUnits ? Utilities::filesizeToMacHumanString(size) : Utilities::filesizeToBase2HumanString(size);
     general.filesizeinbytes = QString::asprintf("%llu", static_cast<unsigned long long>(size));
 
     if (exists) {
@@ -162,7 +162,7 @@ void VeltrixData::getFileInfo(GeneralInfo& general) const
         }
     }
 
-    if (exists && !m_skipExtAttributes) {
+    if (exists && !options.skipExtAttributes) {
         general.finderComment = attributeText(kXdgComment, path);
         if (!general.finderComment)
             general.finderComment = attributeText(kMacComment, path);
@@ -181,7 +181,7 @@ void VeltrixData::getFileInfo(GeneralInfo& general) const
         general.fileTagNames = tagNames(path);
     }
 
-    if (exists && m_computeFileHashes && S_ISREG(st.st_mode)) {
+    if (exists && options.computeFileHashes && S_ISREG(st.st_mode)) {
         // One read of the file for both digests: reading is what costs on large files.
         if (const auto digests = FileHash::hashesOfFileAtPath(path, {HashAlgorithm::MD5, HashAlgorithm::SHA1})) {
             general.md5 = digests->at(0);
@@ -217,9 +217,9 @@ FileRow row(const char* key, const char* label, std::optional<QString> value, un
 
 }  // namespace
 
-QList<SourceItem> VeltrixData::prepareFileStream(const GeneralInfo& g) const
+QList<SourceItem> FileInfoAssembly::prepareFileStream(const QString& path, const GeneralInfo& g)
 {
-    const QFileInfo info(m_filename);
+    const QFileInfo info(path);
     const FileRow rows[] = {
         row("FileName", "Name", info.fileName()),
         row("FileSize", "Size", g.filesize, Extended | Comparison),
@@ -251,11 +251,11 @@ QList<SourceItem> VeltrixData::prepareFileStream(const GeneralInfo& g) const
     return items;
 }
 
-std::shared_ptr<FlatInfo> VeltrixData::prepareFileInfo() const
+std::shared_ptr<FlatInfo> FileInfoAssembly::prepareFileInfo(const QString& path, const AnalysisOptions& options)
 {
     GeneralInfo g;
-    getFileInfo(g);
-    const QList<SourceItem> items = prepareFileStream(g);
+    getFileInfo(path, options, g);
+    const QList<SourceItem> items = prepareFileStream(path, g);
     const auto find = [&](const QString& key) -> const SourceItem* {
         for (const SourceItem& item : items)
             if (item.key == key)

@@ -1,7 +1,10 @@
-#include "analysis/VeltrixData.h"
+#include "analysis/MediaAssembly.h"
+
+#include "analysis/FileInfoAssembly.h"
 
 #include "core/TextPool.h"
 #include "core/Utilities.h"
+#include "engines/image/ImageThumbnails.h"
 #include "engines/media/oMediaInfo.h"
 
 #include <QRegularExpression>
@@ -35,7 +38,8 @@ void add(QStringList& parts, const QString& text)
 
 }  // namespace
 
-void VeltrixData::_dataFillGeneralStreamsFrom(oMediaInfo& mi, GeneralInfo& g)
+void MediaAssembly::detail::_dataFillGeneralStreamsFrom(oMediaInfo& mi, const AnalysisOptions& options, GeneralInfo& g,
+                                                       AnalysisFindings& findings)
 {
     StreamSummary summary;
     StreamSummaryDict dict;
@@ -43,7 +47,7 @@ void VeltrixData::_dataFillGeneralStreamsFrom(oMediaInfo& mi, GeneralInfo& g)
 
     const int videos = mi.numberOfStreams(Kind::StreamVideo);
     for (int n = 0; n < videos; ++n) {
-        m_isVideo = true;
+        findings.isVideo = true;
         QStringList parts;
         QString codec = mi.myCodecHint(Kind::StreamVideo, n);
         if (codec.isEmpty())
@@ -68,7 +72,7 @@ void VeltrixData::_dataFillGeneralStreamsFrom(oMediaInfo& mi, GeneralInfo& g)
 
     const int audios = mi.numberOfStreams(Kind::StreamAudio);
     for (int n = 0; n < audios; ++n) {
-        m_isAudio = true;
+        findings.isAudio = true;
         QStringList parts;
         QString codec = mi.myCodecHint(Kind::StreamAudio, n);
         if (codec.isEmpty())
@@ -115,7 +119,7 @@ void VeltrixData::_dataFillGeneralStreamsFrom(oMediaInfo& mi, GeneralInfo& g)
     }
 
     summary.content = dict.video + dict.audio + dict.subtitles + dict.menu;
-    if (m_otherTracksInGeneral) {
+    if (options.displayOtherTracksInGeneral) {
         const int others = mi.numberOfStreams(Kind::StreamOther);
         for (int n = 0; n < others; ++n) {
             QStringList parts;
@@ -134,18 +138,20 @@ void VeltrixData::_dataFillGeneralStreamsFrom(oMediaInfo& mi, GeneralInfo& g)
     g.streams = std::move(summary);
 }
 
-GeneralInfo VeltrixData::prepareMediainfoGeneral(oMediaInfo& mi)
+GeneralInfo MediaAssembly::prepareMediainfoGeneral(const QString& path, const AnalysisOptions& options, oMediaInfo& mi,
+                                                AnalysisFindings& findings)
 {
     const QString duration = mi.GetGeneral(0, QStringLiteral("Duration"));
     // The library gives milliseconds, sometimes with a fraction; the integer part counts.
-    m_duration = duration.isEmpty() ? 0 : static_cast<int64_t>(duration.section(QLatin1Char('.'), 0, 0).toLongLong());
+    findings.duration =
+        duration.isEmpty() ? 0 : static_cast<int64_t>(duration.section(QLatin1Char('.'), 0, 0).toLongLong());
 
     GeneralInfo g;
-    getFileInfo(g);
+    FileInfoAssembly::getFileInfo(path, options, g);
     const QString format = mi.GetGeneral(0, QStringLiteral("Format"));
     g.format = format.isEmpty() ? QStringLiteral("Unknown Format") : format;
     g.formatProfile = mi.GetGeneral(0, QStringLiteral("Format_Profile"));
-    g.duration = formatDurationUpToSeconds(m_duration);
+    g.duration = formatDurationUpToSeconds(findings.duration);
     g.bitrate = mi.GetGeneral(0, QStringLiteral("OverallBitRate/String"));
     g.imageSize = QString();
 
@@ -157,15 +163,15 @@ GeneralInfo VeltrixData::prepareMediainfoGeneral(oMediaInfo& mi)
         const auto decoded = QByteArray::fromBase64Encoding(first.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         // A finished result lives as long as its list: keep album art small, not at print size.
         if (decoded && !decoded.decoded.isEmpty())
-            g.coverData = Utilities::boundedPictureData(decoded.decoded, kCoverPixels);
+            g.coverData = ImageThumbnails::boundedPictureData(decoded.decoded, kCoverPixels);
     }
 
-    _dataFillGeneralStreamsFrom(mi, g);
+    detail::_dataFillGeneralStreamsFrom(mi, options, g, findings);
     return g;
 }
 
-void VeltrixData::_addStreamItemsToData(StreamDict& stream, QStringList& exportKeys, ExtTreeItemList& nodes,
-                                        const QString& key, const QString& displayName, const QString& value)
+void MediaAssembly::detail::_addStreamItemsToData(StreamDict& stream, QStringList& exportKeys, ExtTreeItemList& nodes,
+                                                  const QString& key, const QString& displayName, const QString& value)
 {
     // Keys, labels and short values repeat across thousands of results: keep one copy of each.
     const QString k = interned(key);
@@ -176,18 +182,20 @@ void VeltrixData::_addStreamItemsToData(StreamDict& stream, QStringList& exportK
     nodes.append(ExtTreeItem::itemWithKey(k, name, v));
 }
 
-ResultRecord VeltrixData::prepareMediainfoData(oMediaInfo& mi, const GeneralInfo& general) const
+ResultRecord MediaAssembly::prepareMediainfoData(const QString& path, const AnalysisOptions& options, oMediaInfo& mi,
+                                                const GeneralInfo& general)
 {
     ResultRecord record;
     const QString fileGroup = QStringLiteral("File");
     record.extended.append(ExtTreeItem::groupTreeWithKey(
-        fileGroup, fileGroup, appendStream(record, fileGroup, assembleStream(prepareFileStream(general))), 0));
+        fileGroup, fileGroup, appendStream(record, fileGroup, assembleStream(FileInfoAssembly::prepareFileStream(path, general))), 0));
 
     // Keys under which the value is read again through another parameter name.
-    const auto replacement = [this](const QString& name) -> QString {
-        if (m_useSIUnits && name == QLatin1String("StreamSize/String"))
+    const bool si = options.useSIUnits;
+    const auto replacement = [si](const QString& name) -> QString {
+        if (si && name == QLatin1String("StreamSize/String"))
             return QStringLiteral("StreamSize/String/SI");
-        if (m_useSIUnits && name == QLatin1String("Source_StreamSize/String"))
+        if (si && name == QLatin1String("Source_StreamSize/String"))
             return QStringLiteral("Source_StreamSize/String/SI");
         if (name == QLatin1String("Duration/String"))
             return QStringLiteral("Duration/String1");
@@ -219,7 +227,7 @@ ResultRecord VeltrixData::prepareMediainfoData(oMediaInfo& mi, const GeneralInfo
                     key = other;
                     value = mi.GetFromStream(kind, n, other);
                 }
-                _addStreamItemsToData(stream, keys, nodes, key, displayName, value);
+                detail::_addStreamItemsToData(stream, keys, nodes, key, displayName, value);
             }
             if (nodes.isEmpty())
                 continue;
@@ -235,7 +243,7 @@ ResultRecord VeltrixData::prepareMediainfoData(oMediaInfo& mi, const GeneralInfo
     return record;
 }
 
-ExtTreeItemList VeltrixData::completeMediaInfo(oMediaInfo& mi)
+ExtTreeItemList MediaAssembly::completeMediaInfo(oMediaInfo& mi)
 {
     ExtTreeItemList result;
     ExtTreeItemList* current = &result;

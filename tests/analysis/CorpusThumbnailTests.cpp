@@ -1,5 +1,5 @@
-#include "core/Utilities.h"
 #include "analysis/VeltrixData.h"
+#include "engines/image/ImageThumbnails.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 
@@ -20,7 +20,7 @@ TEST(CorpusThumbnails, decodeHeifAndAvifThroughLibheif)
         const QString path = corpusFile(name);
         if (!QFileInfo::exists(path))
             GTEST_SKIP() << "sample files are not here";
-        const QImage thumb = Utilities::thumbnailedImageFromURL(path, 256);
+        const QImage thumb = ImageThumbnails::thumbnailedImageFromURL(path, 256);
         ASSERT_FALSE(thumb.isNull()) << name;
         EXPECT_EQ(std::max(thumb.width(), thumb.height()), 256) << name;
         EXPECT_GT(std::min(thumb.width(), thumb.height()), 0) << name;
@@ -34,7 +34,7 @@ TEST(CorpusHostileFiles, aQuickTimeBrandedCrasherGoesToTheMediaEngineNotExiv2)
         GTEST_SKIP() << "sample files are not here";
     oEXIV2::setupLibrary();
     oMediaInfo::setupLibrary();
-    const auto data = VeltrixData::dataAboutFileWithOptions(path, QVariantMap{});
+    const auto data = VeltrixData::dataAboutFileWithOptions(path, {});
     ASSERT_TRUE(data);
     EXPECT_FALSE(data->isImage());
     EXPECT_EQ(data->generalInfo()->format, QStringLiteral("MPEG-4"));

@@ -1,4 +1,7 @@
-#include "analysis/VeltrixData.h"
+#include "analysis/TagToolAssembly.h"
+
+#include "analysis/FileInfoAssembly.h"
+#include "analysis/ImageAssembly.h"
 
 #include "engines/tagtool/ExifToolImageInfo.h"
 
@@ -22,11 +25,12 @@ const ExifToolEntry* fileType(const ExifToolData& d)
 
 }  // namespace
 
-GeneralInfo VeltrixData::prepareExiftoolGeneral(const ExifToolImageInfo& info)
+GeneralInfo TagToolAssembly::prepareExiftoolGeneral(const QString& path, const AnalysisOptions& options,
+                                                  const ExifToolImageInfo& info, AnalysisFindings& findings)
 {
     const ExifToolData& d = info.data();
     GeneralInfo g;
-    getFileInfo(g);
+    FileInfoAssembly::getFileInfo(path, options, g);
     g.imageSize = QString();
     g.bitrate = QString();
     const ExifToolEntry* type = fileType(d);
@@ -34,17 +38,18 @@ GeneralInfo VeltrixData::prepareExiftoolGeneral(const ExifToolImageInfo& info)
     const ExifToolEntry* duration = d.find(QStringLiteral("Duration"));
     g.duration = duration ? duration->value : QString();
     if (duration)
-        m_duration = static_cast<int64_t>(std::trunc(duration->numValue.value_or(0.0) * 1000.0));
+        findings.duration = static_cast<int64_t>(std::trunc(duration->numValue.value_or(0.0) * 1000.0));
     return g;
 }
 
-ResultRecord VeltrixData::prepareExiftoolData(const ExifToolImageInfo& info, const GeneralInfo& general) const
+ResultRecord TagToolAssembly::prepareExiftoolData(const QString& path, const ExifToolImageInfo& info,
+                                                 const GeneralInfo& general)
 {
     const ExifToolData& d = info.data();
     const QString file = QStringLiteral("File");
     QStringList order{file};
     QHash<QString, QList<SourceItem>> groups;
-    groups[file] = prepareFileStream(general);
+    groups[file] = FileInfoAssembly::prepareFileStream(path, general);
     for (const QString& key : d.exifKeys) {
         const ExifToolEntry* entry = d.find(key);
         if (!entry)
@@ -56,6 +61,6 @@ ResultRecord VeltrixData::prepareExiftoolData(const ExifToolImageInfo& info, con
 
     ResultRecord record;
     for (const QString& group : order)
-        _appendSection(record, groups.value(group), group, group);
+        ImageAssembly::appendSection(record, groups.value(group), group, group);
     return record;
 }
