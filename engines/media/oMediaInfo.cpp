@@ -62,9 +62,10 @@ bool openHandle(void* handle, const QString& path)
 
 } // namespace mediainfo_detail
 
-void oMediaInfo::HandleDeleter::operator()(void* handle) const
+void mediainfo_detail::HandleRelease::operator()(void* handle) const
 {
-    HandleRelease{}(handle);
+    if (handle)
+        MediaInfo_Delete(handle);
 }
 
 oMediaInfo::oMediaInfo() : MI(MediaInfo_New()), codecs(codecTable())

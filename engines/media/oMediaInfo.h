@@ -13,6 +13,14 @@
 #include <optional>
 #include <string>
 
+namespace mediainfo_detail {
+// Releases one library handle; defined where the library's header is seen.
+struct HandleRelease {
+    void operator()(void* handle) const;
+};
+using Handle = std::unique_ptr<void, HandleRelease>;
+}  // namespace mediainfo_detail
+
 // The only door to the MediaInfo library.
 //
 // Ownership: an instance owns exactly one library handle, created with the instance and deleted
@@ -136,9 +144,6 @@ public:
     static QString stringFromWChar(const wchar_t* text);
 
 private:
-    struct HandleDeleter {
-        void operator()(void* handle) const;
-    };
-    std::unique_ptr<void, HandleDeleter> MI;
+    mediainfo_detail::Handle MI;
     const QHash<QString, QString> codecs;
 };

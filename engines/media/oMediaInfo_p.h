@@ -6,6 +6,8 @@
 
 #include <MediaInfoDLL/MediaInfoDLL_Static.h>
 
+#include "engines/media/oMediaInfo.h"
+
 #include <QString>
 
 #include <memory>
@@ -13,15 +15,6 @@
 namespace mediainfo_detail {
 
 static_assert(sizeof(wchar_t) == 4, "the library's wide characters are taken as UTF-32 code units");
-
-struct HandleRelease {
-    void operator()(void* handle) const
-    {
-        if (handle)
-            MediaInfo_Delete(handle);
-    }
-};
-using Handle = std::unique_ptr<void, HandleRelease>;
 
 // A process-wide library option; the answer is copied at once, the library reuses its buffer.
 QString globalOption(const QString& option, const QString& value);
