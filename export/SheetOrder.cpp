@@ -38,24 +38,26 @@ void skipSpaces(const QString& t, qsizetype& i)
 
 // "2024-05-01", "2024:05:01", then an optional " 10:20" or "T10:20:30.5", then an optional zone
 // ("Z", "UTC", "+02:00", "-0500"): seconds on one scale, the zone applied.
-bool readDate(const QString& t, qsizetype i, double& value)
+enum class DateRead { NotADate, Date, InvalidDate };
+
+DateRead readDate(const QString& t, qsizetype i, double& value)
 {
     const int year = fixedDigits(t, i, 4);
     if (year < 0 || i + 4 >= t.size())
-        return false;
+        return DateRead::NotADate;
     const QChar sep = t.at(i + 4);
     if (sep != QLatin1Char('-') && sep != QLatin1Char(':'))
-        return false;
+        return DateRead::NotADate;
     const int month = fixedDigits(t, i + 5, 2);
     if (month < 0 || i + 7 >= t.size() || t.at(i + 7) != sep)
-        return false;
+        return DateRead::NotADate;
     const int day = fixedDigits(t, i + 8, 2);
     if (day < 0 || isDigit(t, i + 10))
-        return false;
+        return DateRead::NotADate;
     const QDate date(year, month, day);
-    // "0000:00:00" is how cameras write an unset date: not a date, sorts as text.
+    // "0000:00:00" is how cameras write an unset date: no magnitude, it sorts as text.
     if (!date.isValid())
-        return false;
+        return DateRead::InvalidDate;
     double seconds = double(date.toJulianDay()) * 86400.0;
     qsizetype p = i + 10;
     if (p < t.size() && (t.at(p) == QLatin1Char(' ') || t.at(p) == QLatin1Char('T'))) {
@@ -86,7 +88,7 @@ bool readDate(const QString& t, qsizetype i, double& value)
         }
     }
     value = seconds;
-    return true;
+    return DateRead::Date;
 }
 
 // "01:02:03", "1:02:03.250", "00:00:05;12" (a time code: the frames only order within a second).
@@ -278,7 +280,15 @@ bool SheetOrder::magnitude(const QString& text, double& value)
     skipSpaces(t, i);
     if (t.mid(i, 4) == QLatin1String("UTC "))
         i += 4;
-    if (readDate(t, i, value) || readClock(t, i, value))
+    switch (readDate(t, i, value)) {
+    case DateRead::Date:
+        return true;
+    case DateRead::InvalidDate:
+        return false;
+    case DateRead::NotADate:
+        break;
+    }
+    if (readClock(t, i, value))
         return true;
     double number = 0;
     if (!readNumber(t, i, number))
