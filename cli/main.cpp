@@ -8,6 +8,7 @@
 #include "export/ComparisonContent.h"
 #include "export/ComparisonExport.h"
 #include "export/ExportDestinationChooser.h"
+#include "export/SheetExport.h"
 #include "export/VeltrixExporter.h"
 #include "pipeline/DataCacher.h"
 #include "pipeline/FilelistFiller.h"
@@ -178,6 +179,17 @@ int main(int argc, char* argv[])
     const QCommandLineOption compare(QStringLiteral("compare"),
                                      QStringLiteral("Write the comparison of the files instead (csv, or html with "
                                                     "-f html)."));
+    const QCommandLineOption sheet(QStringLiteral("sheet"),
+                                   QStringLiteral("Write a CSV sheet instead: one row per file (its full path first), "
+                                                  "one column per parameter of COLUMNS, a comma-separated list of "
+                                                  "Group:Label as the extended view names them (\"Video:Width\", "
+                                                  "\"Audio #2:Language\"); write a comma inside a label as \\,."),
+                                   QStringLiteral("COLUMNS"));
+    const QCommandLineOption sortBy(QStringLiteral("sort"),
+                                    QStringLiteral("Sort the sheet's rows by a column (Group:Label), naturally: "
+                                                   "numbers, sizes, durations and dates by magnitude."),
+                                    QStringLiteral("COLUMN"));
+    const QCommandLineOption descending(QStringLiteral("desc"), QStringLiteral("Sort the sheet in descending order."));
     const QCommandLineOption noPrivate(QStringLiteral("no-private"),
                                        QStringLiteral("Leave out the private file information."));
     const QCommandLineOption hashes(QStringLiteral("hashes"), QStringLiteral("Compute MD5 and SHA-1 digests."));
@@ -224,9 +236,9 @@ int main(int argc, char* argv[])
                                        QStringLiteral("Give up a file when its engine makes no progress for S "
                                                       "seconds (default 20; not with --in-process)."),
                                        QStringLiteral("S"), QStringLiteral("20"));
-    parser.addOptions({format, output, outputDir, compare, noPrivate, hashes, engine, threads, base2, noXattrs, name,
-                       search, hideUnknown, extractCovers, extractPreviews, extractAttachments, removeMetadata, dump,
-                       quiet, inProcess, timeLimit});
+    parser.addOptions({format, output, outputDir, compare, sheet, sortBy, descending, noPrivate, hashes, engine,
+                       threads, base2, noXattrs, name, search, hideUnknown, extractCovers, extractPreviews,
+                       extractAttachments, removeMetadata, dump, quiet, inProcess, timeLimit});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("Files and folders to analyse; folders are expanded and sorted."),
                                  QStringLiteral("PATH..."));
@@ -253,6 +265,19 @@ int main(int argc, char* argv[])
         return usageError(QStringLiteral("the plist format is binary: give -o FILE or -d DIR"));
     if (parser.isSet(compare) && parser.isSet(outputDir))
         return usageError(QStringLiteral("--compare writes one file: use -o, not -d"));
+    std::optional<SheetColumnList> sheetColumns;
+    std::optional<SheetColumn> sheetSort;
+    if (parser.isSet(sheet)) {
+        QString why;
+        if (parser.isSet(compare) || parser.isSet(outputDir))
+            return usageError(QStringLiteral("--sheet writes one file: not with --compare or -d"));
+        if (!(sheetColumns = SheetColumns::parseList(parser.value(sheet), &why)))
+            return usageError(QStringLiteral("bad --sheet list: %1").arg(why));
+        if (parser.isSet(sortBy) && !(sheetSort = SheetColumns::parseColumn(parser.value(sortBy), &why)))
+            return usageError(QStringLiteral("bad --sort column: %1").arg(why));
+    } else if (parser.isSet(sortBy) || parser.isSet(descending)) {
+        return usageError(QStringLiteral("--sort and --desc order a --sheet"));
+    }
     if (parser.isSet(outputDir) && (fmt == QLatin1String("summary")))
         return usageError(QStringLiteral("-d writes export files: choose txt, html, csv, xml, json or plist"));
     if (parser.isSet(outputDir) && !ensureFolder(parser.value(outputDir)))
@@ -400,7 +425,12 @@ int main(int argc, char* argv[])
     }
 
     std::optional<QByteArray> bytes;
-    if (parser.isSet(compare)) {
+    if (sheetColumns) {
+        // Standard output feeds other programs: the byte order mark only goes into files.
+        const SheetTable table = SheetExport::tableForEntries(entries, *sheetColumns, sheetSort,
+                                                              parser.isSet(descending), parser.isSet(noPrivate));
+        bytes = parser.isSet(output) ? SheetExport::csvData(table) : SheetExport::csvText(table).toUtf8();
+    } else if (parser.isSet(compare)) {
         QList<VeltrixDataPtr> results;
         for (const ExportEntry& entry : entries)
             results.append(entry.data);
