@@ -1,6 +1,7 @@
 #include "analysis/MediaAssembly.h"
 
 #include "analysis/FileInfoAssembly.h"
+#include "analysis/SummaryLines.h"
 
 #include "core/TextPool.h"
 #include "core/Utilities.h"
@@ -16,20 +17,8 @@ using Kind = oMediaInfo::StreamKind;
 // Longest side of a cover kept in a result; the extraction command reads the original again.
 constexpr int kCoverPixels = 512;
 
-// The parts joined by ", ", then " - " and the title in the title face when there is one.
-StyledText lineWithTitle(const QStringList& parts, const QString& title)
-{
-    StyledText line(parts.join(QStringLiteral(", ")));
-    if (!title.isEmpty())
-        line.append(QStringLiteral(" - ")).append(title, true);
-    return line;
-}
-
-QString streamName(const char* word, int index, int count)
-{
-    const QString name = QString::fromLatin1(word);
-    return count == 1 ? name : QStringLiteral("%1 #%2").arg(name).arg(index + 1);
-}
+using SummaryLines::lineWithTitle;
+using SummaryLines::streamName;
 
 void add(QStringList& parts, const QString& text)
 {
@@ -84,13 +73,7 @@ void MediaAssembly::detail::_dataFillGeneralStreamsFrom(oMediaInfo& mi, const An
         if (!bitRate.isEmpty())
             parts.append(QStringLiteral("%1 %2").arg(bitRate, mi.GetAudio(n, QStringLiteral("BitRate_Mode"))));
         add(parts, mi.GetAudio(n, QStringLiteral("SamplingRate/String")));
-        const QString channels = mi.GetAudio(n, QStringLiteral("Channel(s)"));
-        if (channels == QLatin1String("2"))
-            parts.append(QStringLiteral("Stereo"));
-        else if (channels == QLatin1String("1"))
-            parts.append(QStringLiteral("Mono"));
-        else if (!channels.isEmpty())
-            parts.append(QStringLiteral("%1 ch").arg(channels));
+        add(parts, SummaryLines::channelsText(mi.GetAudio(n, QStringLiteral("Channel(s)"))));
         add(parts, mi.GetAudio(n, QStringLiteral("Language/String")));
         const StyledText line = lineWithTitle(parts, mi.GetAudio(n, QStringLiteral("Title")));
         dict.audio.append(ExtTreeItem::mediaStreamItemWithKey(keyOf(Kind::StreamAudio), streamName("Audio", n, audios),

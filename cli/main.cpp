@@ -392,14 +392,15 @@ int main(int argc, char* argv[])
     filter.globalSearch = parser.value(search);
     ExportEntryList entries;
     for (const FilelistItemPtr& item : list) {
+        // A file the name or content search leaves out is no concern of this run, failed or not.
+        if (filter.isActive() && !filter.accepts(*item))
+            continue;
         const VeltrixDataPtr data = item->veltrixData();
         if (!data) {
             const QString reason = item->failureReason();
             fail(*item, reason.isEmpty() ? QStringLiteral("no engine can read this file") : reason);
             continue;
         }
-        if (filter.isActive() && !filter.accepts(*item))
-            continue;
         entries.append({item->filename(), item->prefixedPath(), data});
         const QString& path = item->filename();
         const struct {

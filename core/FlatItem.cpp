@@ -1,6 +1,8 @@
 #include "core/FlatItem.h"
 
 #include <QDateTime>
+#include <QStringList>
+#include <QVariantMap>
 
 namespace {
 
@@ -10,6 +12,20 @@ QString describe(const QVariant& v)
         return QStringLiteral("(null)");
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(Qt::ISODate);
+    // A list or a map reads as its elements; their type name tells a reader nothing.
+    if (v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList) {
+        QStringList parts;
+        for (const QVariant& element : v.toList())
+            parts.append(describe(element));
+        return parts.join(QStringLiteral(", "));
+    }
+    if (v.typeId() == QMetaType::QVariantMap || v.typeId() == QMetaType::QVariantHash) {
+        QStringList parts;
+        const QVariantMap map = v.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            parts.append(QStringLiteral("%1: %2").arg(it.key(), describe(it.value())));
+        return parts.join(QStringLiteral(", "));
+    }
     if (v.canConvert<QString>())
         return v.toString();
     return QString::fromUtf8(v.typeName());

@@ -36,7 +36,42 @@ std::unique_ptr<ExifToolImageInfo> ExifToolImageInfo::initWithFilename(const QSt
     auto tags = imageInfo(path, bridge);
     if (!tags)
         return nullptr;
-    return std::unique_ptr<ExifToolImageInfo>(new ExifToolImageInfo(_dataFromTags(*tags)));
+    ExifToolData data = _dataFromTags(*tags);
+    std::optional<QByteArray> picture;
+    if (const std::optional<QString> key = _pictureKey(data))
+        picture = pictureData(path, *key, bridge);
+    return std::unique_ptr<ExifToolImageInfo>(new ExifToolImageInfo(std::move(data), std::move(picture)));
+}
+
+std::optional<QString> ExifToolImageInfo::_pictureKey(const ExifToolData& data)
+{
+    static const QStringList pictureTags = {QStringLiteral("Picture"), QStringLiteral("CoverArt"),
+                                            QStringLiteral("ThumbnailImage"), QStringLiteral("PreviewImage")};
+    for (const QString& key : data.exifKeys) {
+        const QStringList parts = key.split(QLatin1Char('.'));
+        if (parts.size() < 3 || !pictureTags.contains(parts.last()))
+            continue;
+        // Binary values print as a placeholder; anything else is text that only shares a name.
+        const ExifToolEntry* entry = data.find(key);
+        if (entry && (entry->value.startsWith(QLatin1String("(Binary data ")) ||
+                      entry->value.startsWith(QLatin1String("base64:"))))
+            return key;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> ExifToolImageInfo::pictureData(const QString& path, const QString& entryKey,
+                                                         TagrelayStayOpenProcess* bridge)
+{
+    const QStringList parts = entryKey.split(QLatin1Char('.'));
+    if (!bridge || parts.size() < 3)
+        return std::nullopt;
+    // The family-1 group picks the instance the tags listed ("-ID3v2_3:Picture").
+    const std::string tag = QStringLiteral("-%1:%2").arg(parts[1], parts.last()).toStdString();
+    const auto answer = bridge->outputWithArguments({QFile::encodeName(path).toStdString(), "-b", tag});
+    if (!answer || answer->empty())
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(answer->data()), qsizetype(answer->size()));
 }
 
 std::optional<std::vector<JsonValue>> ExifToolImageInfo::imageInfo(const QString& path, TagrelayStayOpenProcess* bridge)
@@ -104,6 +139,7 @@ ExifToolData ExifToolImageInfo::_dataFromTags(const std::vector<JsonValue>& tags
         ExifToolEntry entry;
         entry.value = val->text();
         entry.label = desc->text();
+        entry.number = numericValue(tag, *val);
         entry.ifd = parts[1] == QLatin1String("File") ? QStringLiteral("Container") : parts[1];
 
         QString entryKey = parts.join(QLatin1Char('.'));

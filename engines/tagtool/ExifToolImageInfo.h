@@ -21,6 +21,8 @@ struct ExifToolEntry {
     // Only on the "Duration" entry: the duration in seconds that ExifTool reported as a number,
     // taken from the last Duration tag that had one; absent when none had.
     std::optional<double> numValue;
+    // The tag's own value as a number when ExifTool gave one (its "num", else a numeric "val").
+    std::optional<double> number;
 
     bool operator==(const ExifToolEntry&) const = default;
 };
@@ -52,6 +54,9 @@ struct ExifToolData {
 // used during the call that takes it, never kept and never owned.
 // Threads: runs on the worker thread that owns the bridge; the finished object may then be read
 // from any thread.
+// When the tags list an embedded picture (Picture, CoverArt, ThumbnailImage or PreviewImage, the
+// first one printed), a second request through the same bridge fetches its bytes.
+//
 // Failures: nothing throws; the operations answer null. "No ExifTool process" is logged when the
 // bridge is missing or its child has stopped; a JSON syntax error logs
 // "json parser found error: <description>"; anything else (ExifTool reported an error, the
@@ -70,10 +75,23 @@ public:
     // The flattening of those tags into entries.
     static ExifToolData _dataFromTags(const std::vector<JsonValue>& tags);
 
+    // The entry key of the first embedded picture; null when the tags list none.
+    static std::optional<QString> _pictureKey(const ExifToolData& data);
+    // The bytes of the tag under that entry key, asked through the bridge; null when ExifTool
+    // gives none.
+    static std::optional<QByteArray> pictureData(const QString& path, const QString& entryKey,
+                                                 TagrelayStayOpenProcess* bridge);
+
     const ExifToolData& data() const { return _data; }
+    // The first embedded picture's bytes, as the file holds them; null without one.
+    const std::optional<QByteArray>& picture() const { return _picture; }
 
 private:
-    explicit ExifToolImageInfo(ExifToolData data) : _data(std::move(data)) {}
+    ExifToolImageInfo(ExifToolData data, std::optional<QByteArray> picture)
+        : _data(std::move(data)), _picture(std::move(picture))
+    {
+    }
 
     ExifToolData _data;
+    std::optional<QByteArray> _picture;
 };

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "CliRun.h"
@@ -97,6 +98,18 @@ TEST(TheCommandLine, namesEveryFileItCannotReadAndExitsWithOne)
     EXPECT_TRUE(run.err.contains(missing + QStringLiteral(": "))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(fifo + QStringLiteral(": "))) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("\nmono.wav\n")));
+
+    // Files the name or content search leaves out are not this run's concern, failed or not.
+    for (const QStringList& narrowing : {QStringList{QStringLiteral("--name"), QStringLiteral("mono")},
+                                         QStringList{QStringLiteral("--search"), QStringLiteral("PCM")}}) {
+        const CliRun narrowed = cli(narrowing + QStringList{missing, fixture("mono.wav"), fifo});
+        EXPECT_EQ(narrowed.status, 0) << narrowing.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(narrowed.err.isEmpty()) << narrowed.err.toStdString();
+        EXPECT_TRUE(narrowed.out.contains(QStringLiteral("mono.wav\n")));
+    }
+    const CliRun named = cli({QStringLiteral("--name"), QStringLiteral("missing"), missing, fixture("mono.wav")});
+    EXPECT_EQ(named.status, 1) << "a failed file the search keeps is still named";
+    EXPECT_TRUE(named.err.contains(missing + QStringLiteral(": "))) << named.err.toStdString();
 }
 
 TEST(TheCommandLine, extractsCoversWithoutOverwriting)
@@ -120,6 +133,21 @@ TEST(TheCommandLine, analysesThroughExifToolAndLeavesNoProcessBehind)
     EXPECT_TRUE(run.out.contains(QStringLiteral("Container: MKV, 21.5 KB")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("Container: JPEG, 7.33 KB, 320 x 240"))) << "images stay with Exiv2";
     EXPECT_TRUE(noBundleProcessWithin(1000)) << liveBundleProcesses().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(TheCommandLine, keepsEveryMediaFileReadThroughExifToolWhenHidingUnknownOnes)
+{
+    const CliRun run = cli({QStringLiteral("--engine"), QStringLiteral("exiftool"), QStringLiteral("--hide-unknown"),
+                            QStringLiteral("-f"), QStringLiteral("summary"), QStringLiteral(VELTRIX_FIXTURES_DIR "/media")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    for (const char* name : {"cover.mp3", "covers2.mp3", "mono.wav", "multi.mkv", "quicktime.mov", "song.m4a",
+                             "video.mp4"}) {
+        const QRegularExpression heading(QStringLiteral("(^|\n)%1\n-").arg(QRegularExpression::escape(name)));
+        EXPECT_TRUE(run.out.contains(heading)) << name << "\n" << run.out.toStdString();
+    }
+    EXPECT_FALSE(run.out.contains(QStringLiteral("notes.txt")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Video: AVC, 160x120, 25.000 fps"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Container: MKV, 21.5 KB, 00:00:03"))) << run.out.toStdString();
 }
 
 TEST(TheCommandLine, killedMidRunLeavesNoExifToolBehind)

@@ -62,6 +62,21 @@ TEST(FlatItems, describeNonTextRawValuesAndKeepThem)
     EXPECT_EQ(number->value, QStringLiteral("42"));
     EXPECT_EQ(number->rawValue, QVariant(42));
 
+    const struct {
+        QVariant raw;
+        const char* shown;
+    } containers[] = {
+        {QVariantList{QStringLiteral("one"), 2, QVariantList{3, 4}}, "one, 2, 3, 4"},
+        {QStringList{QStringLiteral("a"), QStringLiteral("b")}, "a, b"},
+        {QVariantMap{{QStringLiteral("Make"), QStringLiteral("Acme")}, {QStringLiteral("Zoom"), 2}}, "Make: Acme, Zoom: 2"},
+        {QVariantList{}, ""},
+    };
+    for (const auto& c : containers) {
+        const auto item = FlatItem::itemWithKeyLabelRawValue(QStringLiteral("k"), QStringLiteral("k"), c.raw);
+        EXPECT_EQ(item->value, QString::fromUtf8(c.shown)) << c.shown;
+        EXPECT_EQ(item->rawValue, c.raw);
+    }
+
     const auto flagged = FlatItem::itemWithKeyStringValueLabelIsPrivateInfoSkipInExtendedSkipInExportSkipInComparison(
         QStringLiteral("k"), QStringLiteral("v"), QStringLiteral("l"), true, false, true, false);
     EXPECT_TRUE(flagged->isPrivateInfo);

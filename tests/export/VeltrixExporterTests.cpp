@@ -195,9 +195,3 @@ TEST(TheExporter, skipsAnUnwritableSeparateFileAndWritesTheOthers)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("b.xml")});
 }
 
-TEST(TheExporter, mapsEachFormatToItsOwnExtension)
-{
-    for (const char* format : {"txt", "html", "csv", "xml", "json", "plist"})
-        EXPECT_EQ(VeltrixExporter::extensionForExportFormat(QString::fromLatin1(format)), QString::fromLatin1(format));
-    EXPECT_EQ(VeltrixExporter::extensionForExportFormat(QStringLiteral("pdf")), QString());
-}

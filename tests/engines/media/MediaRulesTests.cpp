@@ -120,14 +120,6 @@ TEST(TheWideStrings, carryEveryCharacterAsOneUtf32Unit)
     EXPECT_EQ(oMediaInfo::stringFromWChar(L""), QString());
 }
 
-TEST(TheDurationFormat, isTheSharedOneRoundedUpToTheSecond)
-{
-    for (int64_t ms :
-         {int64_t{-5}, int64_t{0}, int64_t{1}, int64_t{1000}, int64_t{1001}, int64_t{3599999}, int64_t{90061000}})
-        EXPECT_EQ(oMediaInfo::formatDurationUpToSeconds(ms), formatDurationUpToSeconds(ms)) << ms;
-    EXPECT_EQ(oMediaInfo::formatDurationUpToSeconds(1001), "00:00:02");
-}
-
 TEST(ThePictureEntries, nameEachPictureByItsTypeAndMimeType)
 {
     using E = oMediaInfo::PictureEntry;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -68,7 +69,7 @@ TEST_F(TheExifToolEngine, readsAVideoIntoEntriesInThePrintedOrder)
     for (const auto& c : cases) {
         const ExifToolEntry* entry = data.find(c.key);
         ASSERT_NE(entry, nullptr) << c.key;
-        EXPECT_EQ(*entry, (ExifToolEntry{c.value, c.label, c.ifd, entry->numValue})) << c.key;
+        EXPECT_EQ(*entry, (ExifToolEntry{c.value, c.label, c.ifd, entry->numValue, entry->number})) << c.key;
     }
     EXPECT_EQ(data.find("Duration")->numValue, 2.0);
     EXPECT_EQ(data.exifKeys.count("Duration"), 1);
@@ -138,6 +139,30 @@ TEST_F(TheExifToolEngine, keepsOneDurationEntryWithItsSecondsForEveryKindOfFile)
         ASSERT_TRUE(entry->numValue) << c.name;
         EXPECT_NEAR(*entry->numValue, *c.seconds, 1e-9) << c.name;
     }
+}
+
+TEST_F(TheExifToolEngine, keepsNumbersAndFetchesTheFirstEmbeddedPicture)
+{
+    const auto video = read("video.mp4");
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->data().find("QuickTime.Track1.Video..ImageWidth")->number, 160.0);
+    EXPECT_EQ(video->data().find("File.File.Other..MIMEType")->number, std::nullopt);
+
+    // The covers the fixtures were made with: 64x64 PNG pictures, as the files hold them.
+    for (const char* name : {"cover.mp3", "song.m4a", "video.mp4"}) {
+        const auto info = read(name);
+        ASSERT_TRUE(info) << name;
+        ASSERT_TRUE(info->picture()) << name;
+        EXPECT_TRUE(info->picture()->startsWith("\x89PNG")) << name;
+        EXPECT_EQ(QImage::fromData(*info->picture()).size(), QSize(64, 64)) << name;
+    }
+    for (const char* name : {"mono.wav", "notes.txt", "multi.mkv"}) {
+        const auto info = read(name);
+        ASSERT_TRUE(info) << name;
+        EXPECT_FALSE(info->picture()) << name;
+    }
+    EXPECT_FALSE(ExifToolImageInfo::pictureData(media("mono.wav"), QStringLiteral("ID3.ID3v2_3.Preview..Picture"),
+                                                s_bridge.get()));
 }
 
 TEST_F(TheExifToolEngine, answersNullWhenExifToolCannotReadThePath)
