@@ -48,14 +48,6 @@ AppController::AppController(const std::optional<QString>& settingsFile, QObject
     g_shared = this;
     // An engine that crashes or hangs in a debug report costs the report, never the application.
     DebugActions::setDumpRunner(HelperCommandRunners::dumpRunner(HelperCommandRunners::optionsFromSettings(*m_settings)));
-    m_exportTypes = {
-        {QStringLiteral("Text"), QStringLiteral("txt"), QStringLiteral("txt")},
-        {QStringLiteral("HTML"), QStringLiteral("html"), QStringLiteral("html")},
-        {QStringLiteral("CSV"), QStringLiteral("csv"), QStringLiteral("csv")},
-        {QStringLiteral("XML"), QStringLiteral("xml"), QStringLiteral("xml")},
-        {QStringLiteral("JSON"), QStringLiteral("json"), QStringLiteral("json")},
-        {QStringLiteral("plist"), QStringLiteral("plist"), QStringLiteral("plist")},
-    };
     auto applyQuitRule = [this] {
         qApp->setQuitOnLastWindowClosed(m_settings->boolValue(QStringLiteral("terminateAppWhenAllWindowsClosed")));
     };
@@ -88,14 +80,6 @@ bool AppController::startInstanceChannel()
     return m_channel->listen();
 }
 
-std::optional<QString> AppController::extensionForExportType(const QString& id) const
-{
-    for (const ExportType& type : m_exportTypes)
-        if (type.id == id)
-            return type.extension;
-    return std::nullopt;
-}
-
 MainWindowController* AppController::openEmptyWindow()
 {
     return _showNewWindowForFiles();
@@ -122,13 +106,6 @@ MainWindowController* AppController::_showNewWindowForFiles()
 MainWindowController* AppController::doWorkInNewWindow(const QList<QUrl>& urls)
 {
     MainWindowController* window = _showNewWindowForFiles();
-    window->processUrls(urls);
-    return window;
-}
-
-MainWindowController* AppController::doWorkInFirstWindow(const QList<QUrl>& urls)
-{
-    MainWindowController* window = m_windows.isEmpty() ? _showNewWindowForFiles() : m_windows.first();
     window->processUrls(urls);
     return window;
 }

@@ -247,19 +247,6 @@ void FilelistTable::removeDraggedItems()
     announceRemoval(removed, true);
 }
 
-void FilelistTable::setNeedsDisplayIfItemIsVisible(const FilelistItem* item)
-{
-    FilelistProxyModel* arranged = arrangedModel();
-    if (!arranged)
-        return;
-    const int row = arranged->arrangedRowOfItem(item);
-    if (row < 0)
-        return;
-    const QRect rect = visualRect(arranged->index(row, 0));
-    if (rect.intersects(viewport()->rect()))
-        viewport()->update(rect);
-}
-
 void FilelistTable::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {

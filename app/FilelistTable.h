@@ -46,7 +46,6 @@ public:
     void removeClickedItem();
     // Another window took the rows of the drag that started here and asks them to leave.
     void removeDraggedItems();
-    void setNeedsDisplayIfItemIsVisible(const FilelistItem* item);
 
     // The row under the last context-menu click, -1 when it fell below the rows.
     int clickedRow() const { return m_clickedRow; }

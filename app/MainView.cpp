@@ -1,6 +1,5 @@
 #include "app/MainView.h"
 
-#include "app/AppController.h"
 #include "app/FilelistTable.h"
 #include "app/MainWindowController.h"
 #include "app/PlatformIcons.h"
@@ -10,8 +9,6 @@
 #include "app/panes/OutlineDelegate.h"
 #include "app/panes/StreamsTable.h"
 #include "core/Utilities.h"
-#include "engines/image/oEXIV2.h"
-#include "engines/media/oMediaInfo.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/Settings.h"
 #include "pipeline/WindowWorker.h"
@@ -207,13 +204,7 @@ void MainView::dropCacher()
 
 void MainView::processFiles(const QList<QUrl>& urls)
 {
-    _processFiles(urls, false, {});
-}
-
-void MainView::_processFiles(const QList<QUrl>& urls, bool securityScoped, const QList<QUrl>&)
-{
-    processItems(securityScoped ? FilelistFiller::fillerWithSecurityScopedArray(urls).takeFilelist()
-                                : FilelistFiller::fillerWithSourceArray(urls).takeFilelist());
+    processItems(FilelistFiller::fillerWithSourceArray(urls).takeFilelist());
 }
 
 void MainView::startCacher()
@@ -753,23 +744,6 @@ void MainView::filelistItemsDidRemoved(const QList<FilelistItemPtr>& items)
         showFileAtIndex(-1);
 }
 
-void MainView::displayCoversFrom(const VeltrixDataPtr& data)
-{
-    if (!data)
-        return;
-    const std::optional<QString> folder =
-        Utilities::createRandomTemporaryFolderInSubfolder(QStringLiteral("_Previews"));
-    if (!folder)
-        return;
-    QStringList written;
-    const bool saved = data->isImage() ? oEXIV2::savePreviewsOfFile(data->filename(), *folder, &written)
-                                       : oMediaInfo::saveCoversOfFile(data->filename(), *folder, &written);
-    if (saved && !written.isEmpty()) {
-        if (AppController* app = AppController::sharedAppController())
-            app->processTemporaryFilesInNewWindow(written, *folder);
-    }
-}
-
 void MainView::updateComparisonView()
 {
     QList<VeltrixDataPtr> results;
@@ -796,15 +770,4 @@ ExportEntryList MainView::arrayWithDataForExport() const
             entries.append({item->filename(), item->prefixedPath(), data});
     }
     return entries;
-}
-
-QList<VeltrixDataPtr> MainView::_filesForComparison() const
-{
-    QList<VeltrixDataPtr> results;
-    const int limit = m_settings.intValue(QStringLiteral("compareFilesLimit"));
-    const int count = m_arranged->rowCount();
-    for (int row = 0; row < count && results.size() < limit; ++row)
-        if (const VeltrixDataPtr data = m_arranged->itemAt(row)->veltrixData())
-            results.append(data);
-    return results;
 }

@@ -9,9 +9,6 @@
 #include "app/panes/ExtendedOutline.h"
 #include "app/panes/OutlineDelegate.h"
 #include "core/Log.h"
-#include "engines/image/oEXIV2.h"
-#include "engines/media/oMediaInfo.h"
-#include "engines/tagtool/ExifToolUtilities.h"
 #include "pipeline/ProjectDocument.h"
 #include "pipeline/Settings.h"
 #include "ui_MainWindow.h"
@@ -514,7 +511,6 @@ void MainWindowController::clickWrapLongLines()
 {
     const bool wrap = m_settings.boolValue(QStringLiteral("wrapLongLines"));
     m_settings.setValue(QStringLiteral("wrapLongLines"), wrap ? 0 : 1);
-    emit wrapLongLinesDidChanged();
     validateMenuItems();
 }
 
@@ -539,7 +535,7 @@ void MainWindowController::exchangeViews()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Title and map
+// Title
 
 void MainWindowController::updateWindowTitle()
 {
@@ -552,36 +548,6 @@ void MainWindowController::updateWindowTitle()
     }
     setWindowFilePath(QString());
     setWindowTitle(QStringLiteral("Veltrix"));
-}
-
-std::optional<MapLocationInfo> MainWindowController::mapLocationInfo() const
-{
-    return m_worker.currentMapLocationInfo();
-}
-
-QList<std::pair<MapLocationInfo, int>> MainWindowController::allMapLocationInfo() const
-{
-    QList<std::pair<MapLocationInfo, int>> all;
-    const QList<FilelistItemPtr> items = m_view->arrangedModel()->arrangedItems();
-    for (int row = 0; row < items.size(); ++row)
-        if (const std::optional<MapLocationInfo> info = items.at(row)->mapLocationInfo())
-            all.append({*info, row});
-    return all;
-}
-
-void MainWindowController::selectFileByMapLocationInfo(const MapLocationInfo& info, int lastIndexInList)
-{
-    FilelistTable* table = m_ui->filelistTable;
-    const QModelIndexList selected = table->selectionModel()->selectedRows();
-    if (selected.size() == 1 && selected.first().row() == lastIndexInList)
-        return;
-    const FilelistItemPtr item = m_view->arrangedModel()->itemAt(lastIndexInList);
-    if (!item || item->filename() != info.filename) {
-        VLOG("not found by last known index");
-        return;
-    }
-    table->selectionModel()->setCurrentIndex(m_view->arrangedModel()->index(lastIndexInList, 0),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 // ---------------------------------------------------------------------------------------------

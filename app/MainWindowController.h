@@ -64,12 +64,6 @@ public:
     void updateWindowTitle();
     bool isHideUnknownFiles() const { return m_hideUnknownFiles; }
     bool openSidebar() const { return m_openSidebar; }
-    bool openSidebarForComparison() const { return m_openSidebarForComparison; }
-
-    std::optional<MapLocationInfo> mapLocationInfo() const;
-    // Every arranged item with a location, with its row ("lastIndexInList").
-    QList<std::pair<MapLocationInfo, int>> allMapLocationInfo() const;
-    void selectFileByMapLocationInfo(const MapLocationInfo& info, int lastIndexInList);
 
     // Enabling, check marks, visibility and titles of the commands.
     void validateMenuItems();
@@ -84,7 +78,6 @@ public:
     void openProject(const QString& path);
     // The window's pieces, created on first use (null before).
     FilterRuleEditor* ruleEditor() const { return m_ruleEditor; }
-    DebugActions* debugActions() const { return m_debugActions; }
     QMenu* debugMenu() const { return m_debugMenu; }
 
 public slots:
@@ -116,11 +109,7 @@ public slots:
     void extractPreviewsAndCover();
     void saveProjectAs();
     void exchangeViews();
-    void copyDebugOutput(const QString& command);
     void closeWindow() { close(); }
-
-signals:
-    void wrapLongLinesDidChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

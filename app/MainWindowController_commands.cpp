@@ -127,12 +127,6 @@ void MainWindowController::showCustomText(const QString& text)
     setCurrentTab(CustomTab);
 }
 
-void MainWindowController::copyDebugOutput(const QString& command)
-{
-    if (QAction* item = m_debugActions->action(command))
-        item->trigger();
-}
-
 void MainWindowController::menuExportNew()
 {
     if (!m_view->canExportAll())

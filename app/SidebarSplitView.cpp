@@ -143,14 +143,6 @@ void SidebarSplitView::toggleSidebar()
         hideSidebar();
 }
 
-void SidebarSplitView::toggleSidebarAnimated()
-{
-    if (isCollapsed())
-        showSidebarAnimated();
-    else
-        hideSidebarAnimated();
-}
-
 void SidebarSplitView::showSidebar()
 {
     if (m_animationEnabled)

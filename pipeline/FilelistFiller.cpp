@@ -103,11 +103,6 @@ FilelistFiller FilelistFiller::fillerWithSourceArray(const QList<QUrl>& urls)
     return FilelistFiller(paths);
 }
 
-FilelistFiller FilelistFiller::fillerWithSecurityScopedArray(const QList<QUrl>& urls)
-{
-    return fillerWithSourceArray(urls);
-}
-
 FilelistFiller::FilelistFiller(const QStringList& paths)
 {
     std::vector<PendingFolder> stack;

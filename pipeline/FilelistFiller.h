@@ -24,8 +24,6 @@ class FilelistFiller {
 public:
     static FilelistFiller fillerWithSourceArray(const QStringList& paths);
     static FilelistFiller fillerWithSourceArray(const QList<QUrl>& urls);
-    // Linux has no access grants: the same as fillerWithSourceArray.
-    static FilelistFiller fillerWithSecurityScopedArray(const QList<QUrl>& urls);
 
     const QList<FilelistItemPtr>& filelist() const { return m_filelist; }
     QList<FilelistItemPtr> takeFilelist() { return std::exchange(m_filelist, {}); }

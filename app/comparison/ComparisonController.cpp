@@ -265,24 +265,9 @@ void ComparisonController::setWrapLongLines(bool wrap)
     m_table->setWrappingAsNeeded(wrap);
 }
 
-QString ComparisonController::htmlExportString() const
-{
-    return ComparisonExport::htmlExportStringForContent(content(), contentDescription());
-}
-
 QString ComparisonController::csvExportString() const
 {
     return ComparisonExport::csvExportStringForContent(content(), contentDescription());
-}
-
-std::optional<ComparisonRow> ComparisonController::extComparisonSelectionInfo() const
-{
-    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return std::nullopt;
-    if (const ComparisonRow* row = m_table->comparisonModel()->rowAt(rows.front().row()))
-        return *row;
-    return std::nullopt;
 }
 
 void ComparisonController::hideControls()

@@ -264,9 +264,3 @@ void ExtendedOutline::contextMenuEvent(QContextMenuEvent* event)
 {
     m_copyCommand->execMenu(event->pos(), event->globalPos());
 }
-
-void ExtendedOutline::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
-{
-    QTreeView::selectionChanged(selected, deselected);
-    emit advOutlineSelectionDidChange();
-}

@@ -60,17 +60,12 @@ public slots:
     // The rows' "name: value" lines as plain text, and an HTML table of them.
     void copy();
 
-signals:
-    // The selection changed (the window adds its own description of the file list).
-    void advOutlineSelectionDidChange();
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     // The row whose disclosure is at pos; invalid when pos is elsewhere.

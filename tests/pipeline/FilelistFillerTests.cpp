@@ -70,7 +70,6 @@ TEST(TheFilelistFiller, expandsASingleFolderIntoPathsRelativeToIt)
         EXPECT_EQ(item->filename(), tree.path("Movies/") + item->prefixedPath());
         EXPECT_FALSE(item->isDone());
         EXPECT_EQ(item->veltrixData(), nullptr);
-        EXPECT_EQ(item->securityScopedUrl(), std::nullopt);
     }
 }
 
@@ -96,11 +95,9 @@ TEST(TheFilelistFiller, prefixesFolderNamesWhenSeveralLocationsAreGiven)
 TEST(TheFilelistFiller, takesLocationsGivenAsUrls)
 {
     Tree tree({"Clips/one.mov"});
-    const FilelistFiller filler =
-        FilelistFiller::fillerWithSecurityScopedArray({QUrl::fromLocalFile(tree.path("Clips"))});
+    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(QList<QUrl>{QUrl::fromLocalFile(tree.path("Clips"))});
     ASSERT_EQ(filler.filelist().size(), 1);
     EXPECT_EQ(filler.filelist()[0]->filename(), tree.path("Clips/one.mov"));
-    EXPECT_EQ(filler.filelist()[0]->securityScopedUrl(), std::nullopt);
 }
 
 TEST(TheFilelistFiller, contributesNothingForEmptyOrUnreadableFolders)
