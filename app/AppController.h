@@ -48,7 +48,6 @@ public:
     bool startInstanceChannel();
 
     MainWindowController* openEmptyWindow();
-    MainWindowController* _showNewWindowForFiles();
     MainWindowController* doWorkInNewWindow(const QList<QUrl>& urls);
     void processTemporaryFilesInNewWindow(const QStringList& paths, const QString& folder);
     // Files handed over by the system or another invocation: the key window when it is empty,
@@ -67,6 +66,7 @@ public slots:
     void checkUpdates();
 
 private:
+    MainWindowController* _showNewWindowForFiles();
     MainWindowController* keyMainWindow() const;
 
     std::unique_ptr<Settings> m_settings;

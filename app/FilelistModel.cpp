@@ -169,7 +169,7 @@ Qt::ItemFlags FilelistModel::flags(const QModelIndex& index) const
 
 QStringList FilelistModel::mimeTypes() const
 {
-    return {QStringLiteral("text/uri-list"), QString::fromLatin1(kVeltrixFilelistPBoardType)};
+    return {QStringLiteral("text/uri-list"), QString::fromLatin1(kFileListMimeType)};
 }
 
 QMimeData* FilelistModel::mimeData(const QModelIndexList& indexes) const
@@ -184,7 +184,7 @@ QMimeData* FilelistModel::mimeData(const QModelIndexList& indexes) const
         urls.append(QUrl::fromLocalFile(m_items.at(row)->filename()));
     auto* data = new QMimeData;
     data->setUrls(urls);
-    data->setData(QString::fromLatin1(kVeltrixFilelistPBoardType), {});
+    data->setData(QString::fromLatin1(kFileListMimeType), {});
     return data;
 }
 

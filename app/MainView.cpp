@@ -69,11 +69,11 @@ MainView::MainView(MainWindowController& window, Ui::MainWindow& ui, Settings& s
 
     FilelistTable* table = m_ui.filelistTable;
     table->setModel(m_arranged);
-    table->setBoss(this);
+    table->setView(this);
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
-    connect(table, &FilelistTable::filelistItemsDidRemoved, this, &MainView::filelistItemsDidRemoved);
+    connect(table, &FilelistTable::filelistItemsDidRemove, this, &MainView::filelistItemsDidRemove);
     connect(table, &FilelistTable::refreshClickedItem, this, &MainView::refreshInfo);
-    connect(table, &FilelistTable::revealClickedItem, this, &MainView::revealInFinder);
+    connect(table, &FilelistTable::revealClickedItem, this, &MainView::revealInFileManager);
 
     m_rearrangeTimer.setSingleShot(true);
     m_rearrangeTimer.setInterval(0);
@@ -210,7 +210,7 @@ void MainView::processFiles(const QList<QUrl>& urls)
 void MainView::startCacher()
 {
     m_cacher = std::make_unique<DataCacher>(m_settings, m_seamFactory);
-    m_cacher->setMTMode(m_settings.mtMode());
+    m_cacher->setThreadMode(m_settings.mtMode());
     connect(m_cacher.get(), &DataCacher::dataCacherNewObjectReady, this, &MainView::dataCacherNewObjectReady);
     if (m_worker)
         m_worker->setDataCacher(m_cacher.get());
@@ -545,7 +545,7 @@ void MainView::refreshInfo(int arrangedRow)
     m_cacher->processFileFirstly(item);
 }
 
-void MainView::revealInFinder(int arrangedRow)
+void MainView::revealInFileManager(int arrangedRow)
 {
     const FilelistItemPtr item = m_arranged->itemAt(arrangedRow);
     if (!item)
@@ -728,7 +728,7 @@ void MainView::updateFilelistFilter()
     arrangedListChanged();
 }
 
-void MainView::filelistItemsDidRemoved(const QList<FilelistItemPtr>& items)
+void MainView::filelistItemsDidRemove(const QList<FilelistItemPtr>& items)
 {
     if (!m_worker)
         return;

@@ -82,7 +82,7 @@ public:
     // Commands.
     void reprocessCurrentFile();
     void refreshInfo(int arrangedRow);
-    void revealInFinder(int arrangedRow);
+    void revealInFileManager(int arrangedRow);
     void copyGeneralInfo();
     void togglePreviewPanel2();
     void doubleClickOnGeneralStreams(const QString& treeId);
@@ -121,7 +121,7 @@ signals:
 private:
     void startBusyIndicatorLater(const FilelistItemPtr& item);
     void stopBusyIndicator();
-    void filelistItemsDidRemoved(const QList<FilelistItemPtr>& items);
+    void filelistItemsDidRemove(const QList<FilelistItemPtr>& items);
     void selectionChanged();
     void arrangedListChanged();
     void scheduleRearrange();

@@ -117,7 +117,7 @@ void MainWindowController::windowDidLoad()
         m_openSidebar = false;
     }
     m_ui->btnHideUnknownFiles->setChecked(m_hideUnknownFiles);
-    connect(m_ui->btnHideUnknownFiles, &QToolButton::clicked, this, &MainWindowController::toggleHideUnkownFiles);
+    connect(m_ui->btnHideUnknownFiles, &QToolButton::clicked, this, &MainWindowController::toggleHideUnknownFiles);
     m_view->hideExtSearchBar(false);
     m_openSidebarForComparison = false;
     if (m_hideUnknownFiles)
@@ -300,13 +300,13 @@ void MainWindowController::buildMenus()
     m_wrapItems = {wrap, truncate};
     m_actions.insert(QStringLiteral("clickWrapLongLines"), wrap);
     m_actions.insert(QStringLiteral("clickWrapLongLines1"), truncate);
-    QAction* hide = view->addAction(tr("Hide Unknown Files"), this, &MainWindowController::toggleHideUnkownFiles);
+    QAction* hide = view->addAction(tr("Hide Unknown Files"), this, &MainWindowController::toggleHideUnknownFiles);
     hide->setData(0);
-    QAction* show = view->addAction(tr("Show Unknown Files"), this, &MainWindowController::toggleHideUnkownFiles);
+    QAction* show = view->addAction(tr("Show Unknown Files"), this, &MainWindowController::toggleHideUnknownFiles);
     show->setData(1);
     m_hideUnknownItems = {hide, show};
-    m_actions.insert(QStringLiteral("toggleHideUnkownFiles"), hide);
-    m_actions.insert(QStringLiteral("toggleHideUnkownFiles1"), show);
+    m_actions.insert(QStringLiteral("toggleHideUnknownFiles"), hide);
+    m_actions.insert(QStringLiteral("toggleHideUnknownFiles1"), show);
 
     QMenu* tools = bar->addMenu(tr("&Tools"));
     QAction* reprocess = tools->addAction(tr("Reprocess Current File"), m_view.get(), &MainView::reprocessCurrentFile);
@@ -498,7 +498,7 @@ void MainWindowController::toggleSidebar()
     split->toggleSidebar();
 }
 
-void MainWindowController::toggleHideUnkownFiles()
+void MainWindowController::toggleHideUnknownFiles()
 {
     m_hideUnknownFiles = !m_hideUnknownFiles;
     m_settings.setValue(QStringLiteral("hideUnknownFiles"), m_hideUnknownFiles);
@@ -557,7 +557,7 @@ int MainWindowController::dropOperationFor(const QMimeData* data, int allowedOpe
 {
     if (!data)
         return 0;
-    if (data->hasFormat(QString::fromLatin1(kVeltrixFilelistPBoardType)) && m_app.draggingSourceWindow() == this)
+    if (data->hasFormat(QString::fromLatin1(kFileListMimeType)) && m_app.draggingSourceWindow() == this)
         return 0;
     if (!data->hasUrls())
         return 0;

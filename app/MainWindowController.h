@@ -93,7 +93,7 @@ public slots:
     void selectCustomTab() { setCurrentTab(CustomTab); }
     void toggleSidebar();
     void mainmenuToggleSidebar() { toggleSidebar(); }
-    void toggleHideUnkownFiles();
+    void toggleHideUnknownFiles();
     void clickWrapLongLines();
     void toggleFilelistFilter();
     void mainmenuTogglePreviewPanel();

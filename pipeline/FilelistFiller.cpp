@@ -139,15 +139,15 @@ FilelistFiller::FilelistFiller(const QStringList& paths)
         }
     }
 
-    sortFilelistLikeFinder();
+    sortFilelistNaturally();
 }
 
-void FilelistFiller::sortFilelistLikeFinder()
+void FilelistFiller::sortFilelistNaturally()
 {
-    sortFilelistLikeFinder(m_filelist);
+    sortFilelistNaturally(m_filelist);
 }
 
-void FilelistFiller::sortFilelistLikeFinder(QList<FilelistItemPtr>& list)
+void FilelistFiller::sortFilelistNaturally(QList<FilelistItemPtr>& list)
 {
     QCollator collator(collationLocale());
     collator.setCaseSensitivity(Qt::CaseInsensitive);

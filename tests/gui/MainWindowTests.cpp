@@ -213,12 +213,12 @@ TEST_F(TheMainWindow, hidesUnknownFilesAndRemembersTheSwitch)
     ASSERT_TRUE(window);
     ASSERT_EQ(arrangedNames(window).size(), 3);
 
-    window->toggleHideUnkownFiles();
+    window->toggleHideUnknownFiles();
     EXPECT_TRUE(window->findChild<QAbstractButton*>("btnHideUnknownFiles")->isChecked());
     // The failed file stays: it has no result that could be of unknown kind.
     EXPECT_EQ(arrangedNames(window), (QStringList{"files/video.mp4", "missing.mov"}));
-    EXPECT_FALSE(window->action("toggleHideUnkownFiles")->isVisible());
-    EXPECT_TRUE(window->action("toggleHideUnkownFiles1")->isVisible());
+    EXPECT_FALSE(window->action("toggleHideUnknownFiles")->isVisible());
+    EXPECT_TRUE(window->action("toggleHideUnknownFiles1")->isVisible());
 
     window->close();
     relaunch();
