@@ -16,6 +16,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
+#include <QTranslator>
 #include <QMessageBox>
 
 namespace {
@@ -33,6 +35,12 @@ void AppController::initialize()
     // Without a desktop session Qt knows no icon theme; the one Debian always ships stands in.
     if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QStringLiteral("hicolor"))
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    // The user's language when Veltrix has it, else English, whose file holds the plural forms of
+    // the counted texts ("1 file", "2 files").
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(), QStringLiteral("veltrix"), QStringLiteral("_"), QStringLiteral(":/i18n")) ||
+        translator->load(QStringLiteral(":/i18n/veltrix_en.qm")))
+        QCoreApplication::installTranslator(translator);
     setUpEnginesOnce();
 }
 
@@ -49,11 +57,11 @@ AppController::AppController(const std::optional<QString>& settingsFile, QObject
     // An engine that crashes or hangs in a debug report costs the report, never the application.
     DebugActions::setDumpRunner(HelperCommandRunners::dumpRunner(HelperCommandRunners::optionsFromSettings(*m_settings)));
     auto applyQuitRule = [this] {
-        qApp->setQuitOnLastWindowClosed(m_settings->boolValue(QStringLiteral("terminateAppWhenAllWindowsClosed")));
+        qApp->setQuitOnLastWindowClosed(m_settings->get(SettingKeys::terminateAppWhenAllWindowsClosed));
     };
     applyQuitRule();
     connect(m_settings.get(), &Settings::changed, this, [applyQuitRule](const QString& key) {
-        if (key == QStringLiteral("terminateAppWhenAllWindowsClosed"))
+        if (key == SettingKeys::terminateAppWhenAllWindowsClosed)
             applyQuitRule();
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppController::applicationWillTerminate);
@@ -90,8 +98,8 @@ MainWindowController* AppController::_showNewWindowForFiles()
     auto* window = new MainWindowController(*this, *m_settings);
     window->myView()->setAnalysisSeamFactory(m_seamFactory);
     m_windows.append(window);
-    const int openTab = m_settings->intValue(QStringLiteral("openTab"));
-    window->setCurrentTab(openTab != 0 ? openTab - 1 : m_settings->intValue(QStringLiteral("lastTab")));
+    const int openTab = m_settings->get(SettingKeys::openTab);
+    window->setCurrentTab(openTab != 0 ? openTab - 1 : m_settings->get(SettingKeys::lastTab));
     window->myView()->setWrapLongLines();
     // The summary's stream lines sit on the window's own background.
     StreamsTable* streams = window->myView()->generalStreamsTable();
@@ -156,7 +164,7 @@ void AppController::applicationOpenFiles(const QStringList& paths)
 
 void AppController::windowClosed(MainWindowController* window)
 {
-    m_settings->setValue(QStringLiteral("lastTab"), window->currentTab());
+    m_settings->set(SettingKeys::lastTab, window->currentTab());
     m_windows.removeAll(window);
     if (m_draggingSourceWindow == window)
         m_draggingSourceWindow = nullptr;

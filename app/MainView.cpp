@@ -652,7 +652,7 @@ void MainView::updateExtSearch()
 
 void MainView::setWrapLongLines()
 {
-    const bool wrap = m_settings.boolValue(QStringLiteral("wrapLongLines"));
+    const bool wrap = m_settings.get(SettingKeys::wrapLongLines);
     m_advOutline->setWrapLongLines(wrap);
     m_streamsTable->setWrapLongLines(wrap);
     m_comparisonView->setWrapLongLines(wrap);
@@ -674,8 +674,8 @@ void MainView::updateTotalDurationAndFileCount()
     m_ui.labelTotalDuration->show();
     const int arrangedCount = m_arranged->rowCount();
     const bool everyItemArranged = arrangedCount == items.size();
-    const QString files = everyItemArranged ? tr("%1 files").arg(arrangedCount)
-                                            : tr("%1 files (of %2 total)").arg(arrangedCount).arg(items.size());
+    const QString files = everyItemArranged ? tr("%n file(s)", nullptr, arrangedCount)
+                                            : tr("%n file(s) (of %1 total)", nullptr, arrangedCount).arg(items.size());
     const bool done = m_worker && m_worker->processingIsDone();
     if (!done) {
         m_ui.labelTotalDuration->setText(files);
@@ -748,7 +748,7 @@ void MainView::updateComparisonView()
 {
     QList<VeltrixDataPtr> results;
     QStringList paths;
-    const int limit = m_settings.intValue(QStringLiteral("compareFilesLimit"));
+    const int limit = m_settings.get(SettingKeys::compareFilesLimit);
     const int count = m_arranged->rowCount();
     for (int row = 0; row < count && results.size() < limit; ++row) {
         const FilelistItemPtr item = m_arranged->itemAt(row);
