@@ -8,6 +8,7 @@
 #include "app/openwith/OpenWithMenuHelper.h"
 #include "app/panes/ExtendedOutline.h"
 #include "app/panes/OutlineDelegate.h"
+#include "app/preview/PreviewPanel.h"
 #include "core/Log.h"
 #include "pipeline/ProjectDocument.h"
 #include "pipeline/Settings.h"
@@ -15,11 +16,13 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -33,7 +36,6 @@
 namespace {
 
 constexpr int kDropDelayMs = 100;
-const QString kWindowFrameKey = QStringLiteral("NSWindow Frame MainWindow");
 
 // A segmented control: checkable buttons side by side, one checked.
 QButtonGroup* makeSegments(QWidget* parent, const QStringList& titles, QWidget** container)
@@ -100,7 +102,7 @@ FilelistTable* MainWindowController::filelistTable() const
 
 void MainWindowController::windowDidLoad()
 {
-    const QByteArray frame = m_settings.value(kWindowFrameKey).toByteArray();
+    const QByteArray frame = m_settings.get(SettingKeys::mainWindowGeometry);
     if (!frame.isEmpty())
         restoreGeometry(frame);
     m_view->setWorker(&m_worker);
@@ -108,23 +110,23 @@ void MainWindowController::windowDidLoad()
                     m_ui->sidebarSplitView->handleWidth());
 
     SidebarSplitView* split = m_ui->sidebarSplitView;
-    split->setSidebarWidth(m_settings.realValue(QStringLiteral("sidebarWidth")));
-    split->setSidebarPosition(m_settings.intValue(QStringLiteral("sidebarPos")));
-    m_hideUnknownFiles = m_settings.boolValue(QStringLiteral("hideUnknownFiles"));
+    split->setSidebarWidth(m_settings.get(SettingKeys::sidebarWidth));
+    split->setSidebarPosition(m_settings.get(SettingKeys::sidebarPos));
+    m_hideUnknownFiles = m_settings.get(SettingKeys::hideUnknownFiles);
     m_openSidebar = true;
-    if (m_settings.boolValue(QStringLiteral("sidebarIsHidden"))) {
+    if (m_settings.get(SettingKeys::sidebarIsHidden)) {
         split->hideSidebarWithoutAnimation();
         m_openSidebar = false;
     }
     m_ui->btnHideUnknownFiles->setChecked(m_hideUnknownFiles);
-    connect(m_ui->btnHideUnknownFiles, &QToolButton::clicked, this, &MainWindowController::toggleHideUnknownFiles);
+    connect(m_ui->btnHideUnknownFiles, &QCheckBox::clicked, this, &MainWindowController::toggleHideUnknownFiles);
     m_view->hideExtSearchBar(false);
     m_openSidebarForComparison = false;
     if (m_hideUnknownFiles)
         m_view->updateFilelistFilter();
 
     connect(&m_settings, &Settings::changed, this, [this](const QString& key) {
-        if (key == QStringLiteral("wrapLongLines"))
+        if (key == SettingKeys::wrapLongLines)
             m_view->wrappingChanged();
     });
     connect(m_view.get(), &MainView::VELTRIX_workerFileDidChange, this, &MainWindowController::validateMenuItems);
@@ -132,17 +134,49 @@ void MainWindowController::windowDidLoad()
             &MainWindowController::validateMenuItems);
     connect(m_ui->filelistTable, &FilelistTable::togglePreviewPanel, this,
             &MainWindowController::mainmenuTogglePreviewPanel);
+    // The text fields give the window's shortcuts up (Ctrl+E moves to the end of a line in a
+    // field otherwise), and the list, not the name filter, has the focus at first.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        field->installEventFilter(this);
+    m_ui->filelistTable->setFocus();
     updateWindowTitle();
     validateMenuItems();
+}
+
+bool MainWindowController::isWindowShortcut(const QKeySequence& keys) const
+{
+    // A field keeps its clipboard, undo and selection keys.
+    for (const QKeySequence::StandardKey editing : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                                                    QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll})
+        if (QKeySequence::keyBindings(editing).contains(keys))
+            return false;
+    for (const QAction* command : findChildren<QAction*>())
+        if (command->isEnabled() && command->shortcuts().contains(keys))
+            return true;
+    return false;
+}
+
+bool MainWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        if ((press->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            isWindowShortcut(QKeySequence(press->keyCombination()))) {
+            // Not taken by the field: the shortcut goes to the window's command.
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindowController::windowWillClose()
 {
     m_closed = true;
     SidebarSplitView* split = m_ui->sidebarSplitView;
-    m_settings.setValue(QStringLiteral("sidebarWidth"), split->sidebarWidth());
-    m_settings.setValue(QStringLiteral("sidebarIsHidden"), !m_openSidebar);
-    m_settings.setValue(kWindowFrameKey, saveGeometry());
+    m_settings.set(SettingKeys::sidebarWidth, split->sidebarWidth());
+    m_settings.set(SettingKeys::sidebarIsHidden, !m_openSidebar);
+    m_settings.set(SettingKeys::mainWindowGeometry, saveGeometry());
     m_settings.sync();
     m_view->setWindowIsClosing();
     m_view->setWorker(nullptr);
@@ -363,7 +397,7 @@ void MainWindowController::validateMenuItems()
          {QStringLiteral("menuExportNew"), QStringLiteral("compareInWindow"), QStringLiteral("compareExtendedInWindow"),
           QStringLiteral("menuRemoveImageMetadata"), QStringLiteral("saveProjectAs"), QStringLiteral("tbExport")})
         action(name)->setEnabled(canExportAll);
-    const bool wrapping = m_settings.boolValue(QStringLiteral("wrapLongLines"));
+    const bool wrapping = m_settings.get(SettingKeys::wrapLongLines);
     for (QAction* item : std::as_const(m_wrapItems))
         item->setVisible(item->data().toInt() < 1 ? !wrapping : wrapping);
     for (QAction* item : std::as_const(m_hideUnknownItems))
@@ -372,7 +406,10 @@ void MainWindowController::validateMenuItems()
     action(QStringLiteral("performProjectFind"))->setEnabled(m_searchItem && m_searchItem->isVisible());
     action(QStringLiteral("mainmenuToggleSidebar"))
         ->setText(m_ui->sidebarSplitView->isCollapsed() ? tr("Show Sidebar") : tr("Hide Sidebar"));
-    action(QStringLiteral("mainmenuTogglePreviewPanel"))->setEnabled(m_worker.currentFilePath().has_value());
+    QAction* quickLook = action(QStringLiteral("mainmenuTogglePreviewPanel"));
+    quickLook->setEnabled(m_worker.currentFilePath().has_value());
+    const PreviewPanel* panel = m_view ? m_view->previewPanel() : nullptr;
+    quickLook->setText(panel && panel->isVisible() ? tr("Close Quick Look") : tr("Quick Look"));
     const bool runDone = m_worker.processingIsDone() && m_view && !m_view->filelist().isEmpty();
     action(QStringLiteral("removeLocationInfo"))->setEnabled(runDone);
     action(QStringLiteral("extractAttachments"))->setEnabled(runDone);
@@ -494,14 +531,14 @@ void MainWindowController::toggleSidebar()
     m_openSidebar = split->isCollapsed();
     if (currentTab() == ComparisonTab)
         m_openSidebarForComparison = m_openSidebar;
-    m_settings.setValue(QStringLiteral("sidebarIsHidden"), !m_openSidebar);
+    m_settings.set(SettingKeys::sidebarIsHidden, !m_openSidebar);
     split->toggleSidebar();
 }
 
 void MainWindowController::toggleHideUnknownFiles()
 {
     m_hideUnknownFiles = !m_hideUnknownFiles;
-    m_settings.setValue(QStringLiteral("hideUnknownFiles"), m_hideUnknownFiles);
+    m_settings.set(SettingKeys::hideUnknownFiles, m_hideUnknownFiles);
     m_ui->btnHideUnknownFiles->setChecked(m_hideUnknownFiles);
     m_view->updateFilelistFilter();
     validateMenuItems();
@@ -509,8 +546,7 @@ void MainWindowController::toggleHideUnknownFiles()
 
 void MainWindowController::clickWrapLongLines()
 {
-    const bool wrap = m_settings.boolValue(QStringLiteral("wrapLongLines"));
-    m_settings.setValue(QStringLiteral("wrapLongLines"), wrap ? 0 : 1);
+    m_settings.set(SettingKeys::wrapLongLines, !m_settings.get(SettingKeys::wrapLongLines));
     validateMenuItems();
 }
 

@@ -112,6 +112,7 @@ public slots:
     void closeWindow() { close(); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -130,6 +131,9 @@ private:
     void openRemovalSheet(bool locationOnly);
     void setProjectName(const QString& name);
     void showCustomText(const QString& text);
+    // True when the keys are the shortcut of one of the window's enabled commands that a text field
+    // must not keep for itself.
+    bool isWindowShortcut(const QKeySequence& keys) const;
 
     AppController& m_app;
     Settings& m_settings;

@@ -9,9 +9,12 @@
 #include "app/panes/ExtendedOutline.h"
 #include "app/panes/OutlineDelegate.h"
 #include "app/panes/StreamsTable.h"
+#include "app/preview/PreviewPanel.h"
+#include "pipeline/Settings.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,6 +22,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -213,8 +218,12 @@ TEST_F(TheMainWindow, hidesUnknownFilesAndRemembersTheSwitch)
     ASSERT_TRUE(window);
     ASSERT_EQ(arrangedNames(window).size(), 3);
 
-    window->toggleHideUnknownFiles();
-    EXPECT_TRUE(window->findChild<QAbstractButton*>("btnHideUnknownFiles")->isChecked());
+    // A check box, not a flat button that reads as plain text; clicking it switches.
+    auto* hideUnknown = window->findChild<QCheckBox*>("btnHideUnknownFiles");
+    ASSERT_NE(hideUnknown, nullptr);
+    hideUnknown->click();
+    EXPECT_TRUE(window->isHideUnknownFiles());
+    EXPECT_TRUE(hideUnknown->isChecked());
     // The failed file stays: it has no result that could be of unknown kind.
     EXPECT_EQ(arrangedNames(window), (QStringList{"files/video.mp4", "missing.mov"}));
     EXPECT_FALSE(window->action("toggleHideUnknownFiles")->isVisible());
@@ -372,6 +381,111 @@ TEST_F(TheMainWindow, takesDroppedFilesAddingOrReplacing)
     QMimeData nothing;
     EXPECT_FALSE(window->performDrop(&nothing, DragOperation::Every));
     EXPECT_EQ(app().draggingSourceWindow(), nullptr);
+}
+
+TEST_F(TheMainWindow, keepsTheSidebarWidthTheUserChoseWhenTheWindowGrows)
+{
+    MainWindowController* window = app().openEmptyWindow();
+    window->resize(900, 600);
+    settle(50);
+    SidebarSplitView* split = window->sidebarSplitView();
+    split->setSidebarWidth(240);
+    for (const int width : {1400, 1000, 1600}) {
+        window->resize(width, 600);
+        settle(50);
+        EXPECT_EQ(split->sizes().value(0), 240) << width;
+        EXPECT_EQ(split->sizes().value(1), split->width() - 240 - split->handleWidth()) << "the content takes the rest";
+    }
+    window->close();
+    EXPECT_EQ(app().settings().get(SettingKeys::sidebarWidth), 240);
+}
+
+TEST_F(TheMainWindow, scrollsTheDoubleClickedStreamsGroupToTheTopOfTheExtendedTab)
+{
+    const QString folder = folderWith({QStringLiteral("media/multi.mkv")});
+    MainWindowController* window = openAndWait({folder});
+    ASSERT_TRUE(window);
+    window->resize(800, 420);
+    window->show();
+    settle(100);
+    StreamsTable* streams = window->myView()->generalStreamsTable();
+    ExtendedOutline* outline = window->myView()->advOutline();
+    for (const int line : {2, 0, 1}) {
+        SCOPED_TRACE(line);
+        window->setCurrentTab(MainWindowController::GeneralTab);
+        settle(50);
+        const std::optional<QString> id = streams->treeIdForLine(line);
+        ASSERT_TRUE(id.has_value());
+        const QModelIndex index = streams->model()->index(line, 0);
+        // What the platform delivers for a double click: a click, then the double-click event.
+        QTest::mouseClick(streams->viewport(), Qt::LeftButton, {}, streams->visualRect(index).center());
+        QTest::mouseDClick(streams->viewport(), Qt::LeftButton, {}, streams->visualRect(index).center());
+        settle(100);
+        ASSERT_EQ(window->currentTab(), MainWindowController::ExtendedTab);
+        const QModelIndex group = outline->currentIndex();
+        ASSERT_TRUE(group.isValid());
+        const QRect rect = outline->visualRect(group);
+        EXPECT_EQ(rect.top(), rect.height()) << "one row below the top edge, as in the summary's design";
+    }
+}
+
+TEST_F(TheMainWindow, runsItsShortcutsWhicheverFieldHasTheFocus)
+{
+    MainWindowController* window = openFixtures();
+    ASSERT_TRUE(window);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_FALSE(window->findChild<QLineEdit*>("filenameSearchField")->hasFocus()) << "the list has it at first";
+
+    for (const char* field : {"filenameSearchField", "globalSearchField"}) {
+        SCOPED_TRACE(field);
+        auto* edit = window->findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->setText(QStringLiteral("xyz"));
+        edit->setCursorPosition(0);
+        window->setCurrentTab(MainWindowController::GeneralTab);
+        QTest::keyClick(edit, Qt::Key_4, Qt::ControlModifier);
+        EXPECT_EQ(window->currentTab(), MainWindowController::CustomTab);
+        // Ctrl+E, "move to the end" in a field, is the window's Export.
+        ASSERT_EQ(window->action(QStringLiteral("menuExportNew"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+        QSignalSpy exported(window->action(QStringLiteral("menuExportNew")), &QAction::triggered);
+        QTest::keyClick(edit, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(exported.size(), 1);
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        for (QDialog* sheet : window->findChildren<QDialog*>())
+            sheet->close();
+        // The field keeps what it edits with.
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("xyz"));
+        edit->clear();
+    }
+}
+
+TEST_F(TheMainWindow, titlesQuickLookAfterThePanelAndCountsFilesInPluralForms)
+{
+    const QString folder = folderWith({QStringLiteral("media/video.mp4"), QStringLiteral("media/notes.txt")});
+    MainWindowController* window = openAndWait({folder});
+    ASSERT_TRUE(window);
+    window->show();
+    QAction* quickLook = window->action(QStringLiteral("mainmenuTogglePreviewPanel"));
+    window->validateMenuItems();
+    EXPECT_EQ(quickLook->text(), QStringLiteral("Quick Look"));
+    quickLook->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return window->myView()->previewPanel() &&
+                                                window->myView()->previewPanel()->isVisible(); }));
+    window->validateMenuItems();
+    EXPECT_EQ(quickLook->text(), QStringLiteral("Close Quick Look"));
+    quickLook->trigger();
+    window->validateMenuItems();
+    EXPECT_EQ(quickLook->text(), QStringLiteral("Quick Look"));
+
+    EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(QStringLiteral(" in 2 files"))) << text(window, "labelTotalDuration");
+    window->findChild<QLineEdit*>("filenameSearchField")->setText(QStringLiteral("video"));
+    ASSERT_TRUE(processEventsUntil([&] { return arrangedNames(window).size() == 1; }));
+    EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(QStringLiteral(" in 1 file (of 2 total)")))
+        << text(window, "labelTotalDuration");
 }
 
 TEST(TheSidebarSplitView, keepsItsMinimumWidthsAndGivesTheContentTheChange)
