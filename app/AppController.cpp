@@ -136,6 +136,32 @@ MainWindowController* AppController::keyMainWindow() const
     return m_windows.isEmpty() ? nullptr : m_windows.last();
 }
 
+void AppController::noteRecentDocuments(const QList<QUrl>& urls)
+{
+    QStringList recent = m_settings->get(SettingKeys::recentDocuments);
+    // The first given ends up first.
+    for (auto url = urls.crbegin(); url != urls.crend(); ++url) {
+        if (!url->isLocalFile())
+            continue;
+        const QString path = QFileInfo(url->toLocalFile()).absoluteFilePath();
+        recent.removeAll(path);
+        recent.prepend(path);
+    }
+    while (recent.size() > kRecentDocumentsLimit)
+        recent.removeLast();
+    m_settings->set(SettingKeys::recentDocuments, recent);
+}
+
+QStringList AppController::recentDocuments() const
+{
+    return m_settings->get(SettingKeys::recentDocuments);
+}
+
+void AppController::clearRecentDocuments()
+{
+    m_settings->reset(SettingKeys::recentDocuments);
+}
+
 void AppController::applicationOpenFiles(const QStringList& paths)
 {
     if (paths.isEmpty()) {
@@ -151,6 +177,7 @@ void AppController::applicationOpenFiles(const QStringList& paths)
     QList<QUrl> urls;
     for (const QString& path : paths)
         urls.append(QUrl::fromLocalFile(path));
+    noteRecentDocuments(urls);
     MainWindowController* key = keyMainWindow();
     if (key && key->worker().countToProcess() == 0 && key->worker().countProcessed() == 0 &&
         key->myView()->filelist().isEmpty()) {

@@ -50,6 +50,13 @@ public:
     MainWindowController* openEmptyWindow();
     MainWindowController* doWorkInNewWindow(const QList<QUrl>& urls);
     void processTemporaryFilesInNewWindow(const QStringList& paths, const QString& folder);
+
+    // File › Open Recent: the files and folders the user opened (panels, drops from outside, the
+    // command line), the latest first, each once, at most kRecentDocumentsLimit; kept in the settings.
+    static constexpr int kRecentDocumentsLimit = 10;
+    void noteRecentDocuments(const QList<QUrl>& urls);
+    QStringList recentDocuments() const;
+    void clearRecentDocuments();
     // Files handed over by the system or another invocation: the key window when it is empty,
     // else a new window. Without paths: a new empty window.
     void applicationOpenFiles(const QStringList& paths);

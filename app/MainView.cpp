@@ -481,7 +481,11 @@ void MainView::showVeltrixData(const VeltrixDataPtr& data)
     if (!cover.isNull())
         m_ui.cover->setCoverImage(cover);
     else
-        m_ui.cover->setImage(PlatformIcons::iconForFile(data->filename()).pixmap(256, 256).toImage());
+        m_ui.cover->setImage(
+            PlatformIcons::iconForFile(data->filename(),
+                                       PlatformIcons::kindOf(data->isVideo(), data->isAudio(), data->isImage()))
+                .pixmap(QSize(256, 256), m_ui.cover->devicePixelRatioF())
+                .toImage());
 
     setStreamsContent(data);
     showExtendedContent(data);

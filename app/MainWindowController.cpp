@@ -3,6 +3,7 @@
 #include "app/AppController.h"
 #include "app/FilelistTable.h"
 #include "app/MainView.h"
+#include "app/PlatformIcons.h"
 #include "app/SidebarSplitView.h"
 #include "app/about/AboutDialog.h"
 #include "app/openwith/OpenWithMenuHelper.h"
@@ -20,18 +21,22 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -78,6 +83,7 @@ MainWindowController::MainWindowController(AppController& app, Settings& setting
     m_view = std::make_unique<MainView>(*this, *m_ui, m_settings);
     buildToolbar();
     buildMenus();
+    buildEmptyState();
     connectCommands();
     windowDidLoad();
 }
@@ -139,8 +145,39 @@ void MainWindowController::windowDidLoad()
     for (QLineEdit* field : findChildren<QLineEdit*>())
         field->installEventFilter(this);
     m_ui->filelistTable->setFocus();
+    nameControls();
     updateWindowTitle();
     validateMenuItems();
+}
+
+void MainWindowController::nameControls()
+{
+    const struct {
+        QWidget* control;
+        const char* name;
+        const char* description;
+    } controls[] = {
+        {m_ui->filelistTable, QT_TR_NOOP("Files"), QT_TR_NOOP("The files of the window; select one to see its analysis")},
+        {m_ui->filenameSearchField, QT_TR_NOOP("Filter by file name"), QT_TR_NOOP("Lists only the files whose name contains the text")},
+        {m_globalSearchField, QT_TR_NOOP("Search in results"), QT_TR_NOOP("Lists only the files whose analysis contains the text")},
+        {m_ui->btnHideUnknownFiles, QT_TR_NOOP("Hide Unknown"), QT_TR_NOOP("Leaves files of no known kind out of the list")},
+        {m_ui->bgProgress, QT_TR_NOOP("Analysis progress"), QT_TR_NOOP("Files analysed so far")},
+        {m_ui->progress, QT_TR_NOOP("Analysing"), QT_TR_NOOP("The shown file is being analysed")},
+        {m_ui->tabs, QT_TR_NOOP("Views"), QT_TR_NOOP("General, Extended, Comparison and Custom views of the files")},
+        {m_ui->cover, QT_TR_NOOP("Cover"), QT_TR_NOOP("The file's cover, thumbnail or icon")},
+        {m_view->generalStreamsTable(), QT_TR_NOOP("Streams"), QT_TR_NOOP("One line per stream; double-click a line to see its parameters")},
+        {m_view->advOutline(), QT_TR_NOOP("Parameters"), QT_TR_NOOP("Every parameter of the file, grouped")},
+        {m_ui->searchField, QT_TR_NOOP("Find in parameters"), QT_TR_NOOP("Shows only the parameters that contain the text")},
+        {m_ui->searchBarDone, QT_TR_NOOP("Done"), QT_TR_NOOP("Closes the search in parameters")},
+        {m_ui->customText, QT_TR_NOOP("Report"), QT_TR_NOOP("The text of the last debug report")},
+        {m_ui->toolbar, QT_TR_NOOP("Toolbar"), QT_TR_NOOP("The window's main commands")},
+    };
+    for (const auto& c : controls) {
+        if (!c.control)
+            continue;
+        c.control->setAccessibleName(tr(c.name));
+        c.control->setAccessibleDescription(tr(c.description));
+    }
 }
 
 bool MainWindowController::isWindowShortcut(const QKeySequence& keys) const
@@ -158,6 +195,8 @@ bool MainWindowController::isWindowShortcut(const QKeySequence& keys) const
 
 bool MainWindowController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == centralWidget() && event->type() == QEvent::Resize && m_emptyState)
+        m_emptyState->setGeometry(centralWidget()->rect());
     if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
         const auto* press = static_cast<QKeyEvent*>(event);
         if ((press->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
@@ -205,13 +244,13 @@ void MainWindowController::buildToolbar()
     QToolBar* toolbar = m_ui->toolbar;
     toolbar->setIconSize(QSize(18, 18));
 
-    auto* sidebar = toolbar->addAction(
-        QIcon::fromTheme(QStringLiteral("view-sidebar-start-symbolic"), QIcon::fromTheme(QStringLiteral("view-list"))),
-        tr("Sidebar"), this, &MainWindowController::toggleSidebar);
+    auto* sidebar = toolbar->addAction(PlatformIcons::themedIcon(QStringLiteral("view-sidebar-start-symbolic"),
+                                                                 QStringLiteral("view-sidebar")),
+                                       tr("Sidebar"), this, &MainWindowController::toggleSidebar);
     sidebar->setObjectName(QStringLiteral("tbSidebar"));
     sidebar->setToolTip(tr("Show or hide the file list"));
-    auto* exportItem = toolbar->addAction(QIcon::fromTheme(QStringLiteral("document-save-as")), tr("Export"), this,
-                                          &MainWindowController::menuExportNew);
+    auto* exportItem = toolbar->addAction(PlatformIcons::themedIcon(QStringLiteral("document-save-as")), tr("Export"),
+                                          this, &MainWindowController::menuExportNew);
     exportItem->setObjectName(QStringLiteral("tbExport"));
     m_actions.insert(QStringLiteral("tbExport"), exportItem);
 
@@ -237,6 +276,7 @@ void MainWindowController::buildToolbar()
     m_globalSearchField->setMinimumWidth(120);
     m_searchItem = toolbar->addWidget(m_globalSearchField);
     m_searchItem->setObjectName(QStringLiteral("tbSearch"));
+    m_globalSearchField->addAction(PlatformIcons::themedIcon(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
     connect(m_globalSearchField, &QLineEdit::returnPressed, m_view.get(), &MainView::updateGlobalSearch);
     connect(m_globalSearchField, &QLineEdit::textChanged, this, [this](const QString& text) {
         // Clearing the field (its clear button included) lifts the content search at once.
@@ -271,6 +311,10 @@ void MainWindowController::buildMenus()
     addCommand(file, QStringLiteral("addFile"), tr("Add Files…"), &MainWindowController::addFile,
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     addCommand(file, QStringLiteral("openDirectory"), tr("Open Folder…"), &MainWindowController::openDirectory);
+    addCommand(file, QStringLiteral("addDirectory"), tr("Add Folder…"), &MainWindowController::addDirectory);
+    m_recentMenu = file->addMenu(tr("Open Recent"));
+    m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &MainWindowController::rebuildRecentMenu);
     QMenu* openWith = file->addMenu(tr("Open With"));
     openWith->setObjectName(QStringLiteral("openWithMenu"));
     m_openWith = new OpenWithMenuHelper(openWith, {}, this);
@@ -381,6 +425,16 @@ void MainWindowController::buildMenus()
     if (QAction* updates = AboutDialog::createCheckForUpdatesAction(this))
         help->addAction(updates);
 
+    // Pictures for the commands a user looks for first.
+    const std::pair<const char*, const char*> pictures[] = {
+        {"openFile", "document-open"},        {"openDirectory", "folder-open"},
+        {"menuExportNew", "document-save-as"}, {"mainmenuTogglePreviewPanel", "view-preview"},
+        {"toggleFilelistFilter", "view-filter"}, {"compareInWindow", "view-dual"},
+        {"performExtFind", "edit-find"},      {"mainmenuToggleSidebar", "view-sidebar"},
+    };
+    for (const auto& [command, icon] : pictures)
+        action(QString::fromLatin1(command))->setIcon(PlatformIcons::themedIcon(QString::fromLatin1(icon)));
+
     for (QMenu* menu : bar->findChildren<QMenu*>())
         connect(menu, &QMenu::aboutToShow, this, &MainWindowController::validateMenuItems);
 }
@@ -418,15 +472,32 @@ void MainWindowController::validateMenuItems()
         ->setEnabled(current && (current->hasPreviews() || current->hasCover()));
     action(QStringLiteral("copyGeneralInfo"))->setEnabled(m_view && m_view->canExport());
     action(QStringLiteral("reprocessCurrentFile"))->setEnabled(m_worker.currentFile() != nullptr);
+    if (m_emptyState) {
+        const bool empty = !m_view || m_view->filelist().isEmpty();
+        if (empty && m_emptyState->isHidden())
+            m_emptyState->raise();
+        m_emptyState->setVisible(empty);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Files
 
-QList<QUrl> MainWindowController::chooseFilesAndFolders(bool foldersOnly)
+void MainWindowController::choose(const QString& title, QFileDialog::FileMode mode,
+                                  std::function<void(const QList<QUrl>&)> done)
 {
-    return foldersOnly ? QList<QUrl>{QFileDialog::getExistingDirectoryUrl(this, tr("Open Folder"))}
-                       : QFileDialog::getOpenFileUrls(this, tr("Open"));
+    auto* dialog = new QFileDialog(this, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(mode);
+    if (mode == QFileDialog::Directory)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    connect(dialog, &QFileDialog::urlsSelected, this, [this, done = std::move(done)](const QList<QUrl>& urls) {
+        if (urls.isEmpty())
+            return;
+        m_app.noteRecentDocuments(urls);
+        done(urls);
+    });
+    dialog->open();
 }
 
 void MainWindowController::processUrls(const QList<QUrl>& urls)
@@ -443,35 +514,106 @@ void MainWindowController::processUrls(const QList<QUrl>& urls)
     });
 }
 
+// One panel cannot pick files and folders at once: Open and Add pick files, Open Folder and Add
+// Folder a folder.
 void MainWindowController::openFile()
 {
-    auto* dialog = new QFileDialog(this, tr("Open"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    connect(dialog, &QFileDialog::urlsSelected, this, [this](const QList<QUrl>& urls) { processUrls(urls); });
-    dialog->open();
+    choose(tr("Open"), QFileDialog::ExistingFiles, [this](const QList<QUrl>& urls) { processUrls(urls); });
+}
+
+void MainWindowController::openDirectory()
+{
+    choose(tr("Open Folder"), QFileDialog::Directory, [this](const QList<QUrl>& urls) { processUrls(urls); });
 }
 
 void MainWindowController::addFile()
 {
-    auto* dialog = new QFileDialog(this, tr("Add Files"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    connect(dialog, &QFileDialog::urlsSelected, this, [this](const QList<QUrl>& urls) {
+    choose(tr("Add Files"), QFileDialog::ExistingFiles, [this](const QList<QUrl>& urls) {
         QPointer<MainView> view = m_view.get();
         QTimer::singleShot(0, this, [view, urls] {
             if (view)
                 view->processAdditionalFiles(urls);
         });
     });
-    dialog->open();
 }
 
-void MainWindowController::openDirectory()
+void MainWindowController::addDirectory()
 {
-    const QList<QUrl> urls = chooseFilesAndFolders(true);
-    if (!urls.isEmpty() && !urls.first().isEmpty())
-        processUrls(urls);
+    choose(tr("Add Folder"), QFileDialog::Directory, [this](const QList<QUrl>& urls) {
+        QPointer<MainView> view = m_view.get();
+        QTimer::singleShot(0, this, [view, urls] {
+            if (view)
+                view->processAdditionalFiles(urls);
+        });
+    });
+}
+
+void MainWindowController::rebuildRecentMenu()
+{
+    m_recentMenu->clear();
+    const QStringList recent = m_app.recentDocuments();
+    const QFileIconProvider icons;
+    for (const QString& path : recent) {
+        const QFileInfo info(path);
+        QAction* item = m_recentMenu->addAction(icons.icon(info), info.fileName().isEmpty() ? path : info.fileName());
+        item->setToolTip(path);
+        // A file or folder gone since stays listed, as the desktop's own recent lists do, but cannot be opened.
+        item->setEnabled(info.exists());
+        connect(item, &QAction::triggered, this, [this, path] {
+            m_app.noteRecentDocuments({QUrl::fromLocalFile(path)});
+            if (m_view->filelist().isEmpty())
+                processUrls({QUrl::fromLocalFile(path)});
+            else
+                m_app.doWorkInNewWindow({QUrl::fromLocalFile(path)});
+        });
+    }
+    if (recent.isEmpty())
+        m_recentMenu->addAction(tr("No Recent Items"))->setEnabled(false);
+    m_recentMenu->addSeparator();
+    QAction* clear = m_recentMenu->addAction(tr("Clear Menu"), this, [this] { m_app.clearRecentDocuments(); });
+    clear->setObjectName(QStringLiteral("clearRecentDocuments"));
+    clear->setEnabled(!recent.isEmpty());
+}
+
+void MainWindowController::buildEmptyState()
+{
+    // Over the whole window while the list is empty; drops still reach the window under it.
+    m_emptyState = new QWidget(centralWidget());
+    m_emptyState->setObjectName(QStringLiteral("emptyState"));
+    m_emptyState->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(m_emptyState);
+    layout->addStretch(2);
+    auto* picture = new QLabel(m_emptyState);
+    picture->setObjectName(QStringLiteral("emptyStatePicture"));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setPixmap(PlatformIcons::themedIcon(QStringLiteral("document-open"))
+                           .pixmap(QSize(96, 96), devicePixelRatioF()));
+    layout->addWidget(picture);
+    auto* line = new QLabel(tr("Drop files or folders here"), m_emptyState);
+    line->setObjectName(QStringLiteral("emptyStateText"));
+    line->setAlignment(Qt::AlignCenter);
+    QFont large = line->font();
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    line->setFont(large);
+    line->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(line);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* openFiles = new QPushButton(PlatformIcons::themedIcon(QStringLiteral("document-open")), tr("Open Files…"),
+                                      m_emptyState);
+    openFiles->setObjectName(QStringLiteral("emptyStateOpenFiles"));
+    connect(openFiles, &QPushButton::clicked, this, &MainWindowController::openFile);
+    auto* openFolder = new QPushButton(PlatformIcons::themedIcon(QStringLiteral("folder-open")), tr("Open Folder…"),
+                                       m_emptyState);
+    openFolder->setObjectName(QStringLiteral("emptyStateOpenFolder"));
+    connect(openFolder, &QPushButton::clicked, this, &MainWindowController::openDirectory);
+    buttons->addWidget(openFiles);
+    buttons->addWidget(openFolder);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    layout->addStretch(3);
+    centralWidget()->installEventFilter(this);
+    m_emptyState->setGeometry(centralWidget()->rect());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -609,9 +751,12 @@ bool MainWindowController::performDrop(const QMimeData* data, int allowedOperati
         for (const QUrl& url : data->urls())
             if (url.isLocalFile())
                 urls.append(url);
+    const bool fromAList = data && data->hasFormat(QString::fromLatin1(kFileListMimeType));
     m_app.setDraggingSourceWindow(nullptr);
     if (urls.isEmpty())
         return false;
+    if (!fromAList)
+        m_app.noteRecentDocuments(urls);
     if (urls.size() == 1 && ProjectDocument::isProjectDocumentPath(urls.first().toLocalFile())) {
         processUrls(urls);
         return true;

@@ -3,11 +3,13 @@
 #include "pipeline/WindowWorker.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,6 +81,8 @@ public:
     // The window's pieces, created on first use (null before).
     FilterRuleEditor* ruleEditor() const { return m_ruleEditor; }
     QMenu* debugMenu() const { return m_debugMenu; }
+    QMenu* recentMenu() const { return m_recentMenu; }
+    QWidget* emptyState() const { return m_emptyState; }
 
 public slots:
     // Commands (one slot per menu command; those marked "not yet" are the places where the
@@ -86,6 +90,7 @@ public slots:
     void openFile();
     void addFile();
     void openDirectory();
+    void addDirectory();
     void selectViewClick(int segment);
     void selectGeneralTab() { setCurrentTab(GeneralTab); }
     void selectExtendedTab() { setCurrentTab(ExtendedTab); }
@@ -124,9 +129,14 @@ private:
     void windowWillClose();
     void buildToolbar();
     void buildMenus();
+    void buildEmptyState();
+    // Accessible names and descriptions of the controls whose text does not say what they are.
+    void nameControls();
+    void rebuildRecentMenu();
+    // A window-modal panel; chosen locations go to done.
+    void choose(const QString& title, QFileDialog::FileMode mode, std::function<void(const QList<QUrl>&)> done);
     QAction* addCommand(QMenu* menu, const QString& name, const QString& title, void (MainWindowController::*slot)(),
                         const QKeySequence& shortcut = {});
-    QList<QUrl> chooseFilesAndFolders(bool foldersOnly);
     void connectCommands();
     void openRemovalSheet(bool locationOnly);
     void setProjectName(const QString& name);
@@ -155,6 +165,8 @@ private:
     ExtractionCommands* m_extraction = nullptr;
     DebugActions* m_debugActions = nullptr;
     QMenu* m_debugMenu = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QWidget* m_emptyState = nullptr; // the drop target shown while the list is empty
     OpenWithMenuHelper* m_openWith = nullptr;
     QObject* m_project = nullptr; // the worker's project: its objectName is the name in the title
 };

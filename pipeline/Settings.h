@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -31,6 +32,8 @@ inline constexpr SettingKey<double> sidebarWidth{QLatin1String("sidebarWidth")};
 inline constexpr SettingKey<int> sidebarPos{QLatin1String("sidebarPos")};
 inline constexpr SettingKey<bool> sidebarIsHidden{QLatin1String("sidebarIsHidden")}; // unregistered
 inline constexpr SettingKey<QByteArray> mainWindowGeometry{QLatin1String("mainWindowGeometry")}; // unregistered
+// File › Open Recent: the files and folders opened last, the latest first.
+inline constexpr SettingKey<QStringList> recentDocuments{QLatin1String("recentDocuments")}; // unregistered
 inline constexpr SettingKey<int> extRowHeight{QLatin1String("extRowHeight")};
 inline constexpr SettingKey<int> extFontSize{QLatin1String("extFontSize")};
 inline constexpr SettingKey<int> quickViewFontSize{QLatin1String("quickViewFontSize")};

@@ -13,9 +13,14 @@
 #include "pipeline/Settings.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,6 +51,28 @@ QStringList topLevelNames(const QAbstractItemModel* model)
     for (int row = 0; row < model->rowCount(); ++row)
         names.append(model->index(row, 0).data().toString());
     return names;
+}
+
+// The interactive controls under node that the accessibility tree shows without a name, as
+// "objectName (role)". Items of lists, trees and tables are named by their content: not walked.
+void collectUnnamed(QAccessibleInterface* node, QStringList& unnamed, int depth = 0)
+{
+    if (!node || !node->isValid() || depth > 60 || node->state().invisible)
+        return;
+    static const QSet<QAccessible::Role> interactive = {
+        QAccessible::PushButton, QAccessible::CheckBox,    QAccessible::RadioButton, QAccessible::ComboBox,
+        QAccessible::EditableText, QAccessible::SpinBox,   QAccessible::Slider,      QAccessible::ButtonMenu,
+        QAccessible::ButtonDropDown, QAccessible::List,    QAccessible::Tree,        QAccessible::Table,
+        QAccessible::PageTabList, QAccessible::PageTab,    QAccessible::ProgressBar, QAccessible::Graphic};
+    const QAccessible::Role role = node->role();
+    if (interactive.contains(role) && node->text(QAccessible::Name).trimmed().isEmpty())
+        unnamed.append(QStringLiteral("%1 (role 0x%2)")
+                           .arg(node->object() ? node->object()->objectName() : QStringLiteral("?"))
+                           .arg(int(role), 0, 16));
+    if (role == QAccessible::List || role == QAccessible::Tree || role == QAccessible::Table)
+        return;
+    for (int i = 0; i < node->childCount(); ++i)
+        collectUnnamed(node->child(i), unnamed, depth + 1);
 }
 
 } // namespace
@@ -486,6 +513,85 @@ TEST_F(TheMainWindow, titlesQuickLookAfterThePanelAndCountsFilesInPluralForms)
     ASSERT_TRUE(processEventsUntil([&] { return arrangedNames(window).size() == 1; }));
     EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(QStringLiteral(" in 1 file (of 2 total)")))
         << text(window, "labelTotalDuration");
+}
+
+TEST_F(TheMainWindow, namesEveryInteractiveControlForAssistiveTechnologies)
+{
+    MainWindowController* empty = app().openEmptyWindow();
+    empty->show();
+    settle(50);
+    QStringList unnamed;
+    collectUnnamed(QAccessible::queryAccessibleInterface(empty), unnamed);
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
+
+    MainWindowController* window = openFixtures();
+    ASSERT_TRUE(window);
+    window->show();
+    for (const int tab : {MainWindowController::GeneralTab, MainWindowController::ExtendedTab,
+                          MainWindowController::ComparisonTab, MainWindowController::CustomTab}) {
+        window->setCurrentTab(tab);
+        if (tab == MainWindowController::ExtendedTab)
+            window->performExtFind();
+        settle(100);
+        unnamed.clear();
+        collectUnnamed(QAccessible::queryAccessibleInterface(window), unnamed);
+        EXPECT_TRUE(unnamed.isEmpty()) << "tab " << tab << ": " << unnamed.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+TEST_F(TheMainWindow, offersADropTargetWhileEmptyAndRemembersWhatWasOpened)
+{
+    const QString folder = folderWith({QStringLiteral("media/notes.txt")});
+    const QString extra = writeFile("extra.txt", "x");
+    MainWindowController* window = app().openEmptyWindow();
+    window->show();
+    settle(50);
+    QWidget* target = window->emptyState();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->isVisible());
+    EXPECT_EQ(target->findChild<QLabel*>("emptyStateText")->text(), QStringLiteral("Drop files or folders here"));
+    EXPECT_EQ(target->size(), window->centralWidget()->size());
+
+    // The folder button asks for a folder; what is chosen opens and is remembered.
+    target->findChild<QPushButton*>("emptyStateOpenFolder")->click();
+    auto* dialog = window->findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    emit dialog->urlsSelected({QUrl::fromLocalFile(folder)});
+    dialog->close();
+    ASSERT_TRUE(processEventsUntil([&] { return arrangedNames(window) == QStringList{"notes.txt"}; }));
+    window->validateMenuItems();
+    EXPECT_FALSE(target->isVisible()) << "a list hides the drop target";
+
+    // Add Folder asks for a folder too; a dropped file is remembered as well, the latest first.
+    window->action(QStringLiteral("addDirectory"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFileDialog* addDialog = nullptr;
+    for (QFileDialog* d : window->findChildren<QFileDialog*>())
+        if (d->windowTitle() == QStringLiteral("Add Folder"))
+            addDialog = d;
+    ASSERT_NE(addDialog, nullptr);
+    EXPECT_EQ(addDialog->fileMode(), QFileDialog::Directory);
+    addDialog->close();
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(extra)});
+    ASSERT_TRUE(window->performDrop(&drop, DragOperation::Every));
+
+    QMenu* recent = window->recentMenu();
+    emit recent->aboutToShow();
+    QStringList titles;
+    for (const QAction* item : recent->actions())
+        titles.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(titles, (QStringList{"extra.txt", QFileInfo(folder).fileName(), "-", "Clear Menu"}));
+    EXPECT_EQ(app().recentDocuments(), (QStringList{extra, QFileInfo(folder).absoluteFilePath()}));
+
+    recent->findChild<QAction*>(QStringLiteral("clearRecentDocuments"))->trigger();
+    emit recent->aboutToShow();
+    titles.clear();
+    for (const QAction* item : recent->actions())
+        titles.append(item->isSeparator() ? QStringLiteral("-") : item->text() + (item->isEnabled() ? "" : " (off)"));
+    EXPECT_EQ(titles, (QStringList{"No Recent Items (off)", "-", "Clear Menu (off)"}));
+    EXPECT_TRUE(app().recentDocuments().isEmpty());
 }
 
 TEST(TheSidebarSplitView, keepsItsMinimumWidthsAndGivesTheContentTheChange)
