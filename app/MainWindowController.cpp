@@ -21,7 +21,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -552,10 +551,10 @@ void MainWindowController::rebuildRecentMenu()
 {
     m_recentMenu->clear();
     const QStringList recent = m_app.recentDocuments();
-    const QFileIconProvider icons;
     for (const QString& path : recent) {
         const QFileInfo info(path);
-        QAction* item = m_recentMenu->addAction(icons.icon(info), info.fileName().isEmpty() ? path : info.fileName());
+        QAction* item = m_recentMenu->addAction(PlatformIcons::iconForFile(path),
+                                                info.fileName().isEmpty() ? path : info.fileName());
         item->setToolTip(path);
         // A file or folder gone since stays listed, as the desktop's own recent lists do, but cannot be opened.
         item->setEnabled(info.exists());
