@@ -17,8 +17,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
-#include <QTranslator>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace {
 
@@ -55,7 +55,8 @@ AppController::AppController(const std::optional<QString>& settingsFile, QObject
 {
     g_shared = this;
     // An engine that crashes or hangs in a debug report costs the report, never the application.
-    DebugActions::setDumpRunner(HelperCommandRunners::dumpRunner(HelperCommandRunners::optionsFromSettings(*m_settings)));
+    DebugActions::setDumpRunner(
+        HelperCommandRunners::dumpRunner(HelperCommandRunners::optionsFromSettings(*m_settings)));
     auto applyQuitRule = [this] {
         qApp->setQuitOnLastWindowClosed(m_settings->get(SettingKeys::terminateAppWhenAllWindowsClosed));
     };

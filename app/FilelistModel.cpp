@@ -109,11 +109,10 @@ QIcon FilelistModel::iconForItem(FilelistItem& item)
         const GeneralInfo* general = data->generalInfo();
         const QImage cover = general ? PlatformIcons::imageFromCoverData(general->coverData) : QImage();
         // Kept small: the list draws 16-pixel icons, and a full cover per row would cost memory.
-        icon = cover.isNull() ? PlatformIcons::iconForFile(item.filename(), PlatformIcons::kindOf(data->isVideo(),
-                                                                                                  data->isAudio(),
-                                                                                                  data->isImage()))
-                              : QIcon(QPixmap::fromImage(
-                                    cover.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        icon = cover.isNull()
+                   ? PlatformIcons::iconForFile(
+                         item.filename(), PlatformIcons::kindOf(data->isVideo(), data->isAudio(), data->isImage()))
+                   : QIcon(QPixmap::fromImage(cover.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         item.setIconSpinner(false);
     } else if (item.isFailed()) {
         icon = PlatformIcons::iconForKind(PlatformIcons::FileKind::Failed);

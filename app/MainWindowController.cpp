@@ -23,8 +23,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -156,17 +156,23 @@ void MainWindowController::nameControls()
         const char* name;
         const char* description;
     } controls[] = {
-        {m_ui->filelistTable, QT_TR_NOOP("Files"), QT_TR_NOOP("The files of the window; select one to see its analysis")},
-        {m_ui->filenameSearchField, QT_TR_NOOP("Filter by file name"), QT_TR_NOOP("Lists only the files whose name contains the text")},
-        {m_globalSearchField, QT_TR_NOOP("Search in results"), QT_TR_NOOP("Lists only the files whose analysis contains the text")},
-        {m_ui->btnHideUnknownFiles, QT_TR_NOOP("Hide Unknown"), QT_TR_NOOP("Leaves files of no known kind out of the list")},
+        {m_ui->filelistTable, QT_TR_NOOP("Files"),
+         QT_TR_NOOP("The files of the window; select one to see its analysis")},
+        {m_ui->filenameSearchField, QT_TR_NOOP("Filter by file name"),
+         QT_TR_NOOP("Lists only the files whose name contains the text")},
+        {m_globalSearchField, QT_TR_NOOP("Search in results"),
+         QT_TR_NOOP("Lists only the files whose analysis contains the text")},
+        {m_ui->btnHideUnknownFiles, QT_TR_NOOP("Hide Unknown"),
+         QT_TR_NOOP("Leaves files of no known kind out of the list")},
         {m_ui->bgProgress, QT_TR_NOOP("Analysis progress"), QT_TR_NOOP("Files analysed so far")},
         {m_ui->progress, QT_TR_NOOP("Analysing"), QT_TR_NOOP("The shown file is being analysed")},
         {m_ui->tabs, QT_TR_NOOP("Views"), QT_TR_NOOP("General, Extended, Comparison and Custom views of the files")},
         {m_ui->cover, QT_TR_NOOP("Cover"), QT_TR_NOOP("The file's cover, thumbnail or icon")},
-        {m_view->generalStreamsTable(), QT_TR_NOOP("Streams"), QT_TR_NOOP("One line per stream; double-click a line to see its parameters")},
+        {m_view->generalStreamsTable(), QT_TR_NOOP("Streams"),
+         QT_TR_NOOP("One line per stream; double-click a line to see its parameters")},
         {m_view->advOutline(), QT_TR_NOOP("Parameters"), QT_TR_NOOP("Every parameter of the file, grouped")},
-        {m_ui->searchField, QT_TR_NOOP("Find in parameters"), QT_TR_NOOP("Shows only the parameters that contain the text")},
+        {m_ui->searchField, QT_TR_NOOP("Find in parameters"),
+         QT_TR_NOOP("Shows only the parameters that contain the text")},
         {m_ui->searchBarDone, QT_TR_NOOP("Done"), QT_TR_NOOP("Closes the search in parameters")},
         {m_ui->customText, QT_TR_NOOP("Report"), QT_TR_NOOP("The text of the last debug report")},
         {m_ui->toolbar, QT_TR_NOOP("Toolbar"), QT_TR_NOOP("The window's main commands")},
@@ -243,9 +249,9 @@ void MainWindowController::buildToolbar()
     QToolBar* toolbar = m_ui->toolbar;
     toolbar->setIconSize(QSize(18, 18));
 
-    auto* sidebar = toolbar->addAction(PlatformIcons::themedIcon(QStringLiteral("view-sidebar-start-symbolic"),
-                                                                 QStringLiteral("view-sidebar")),
-                                       tr("Sidebar"), this, &MainWindowController::toggleSidebar);
+    auto* sidebar = toolbar->addAction(
+        PlatformIcons::themedIcon(QStringLiteral("view-sidebar-start-symbolic"), QStringLiteral("view-sidebar")),
+        tr("Sidebar"), this, &MainWindowController::toggleSidebar);
     sidebar->setObjectName(QStringLiteral("tbSidebar"));
     sidebar->setToolTip(tr("Show or hide the file list"));
     auto* exportItem = toolbar->addAction(PlatformIcons::themedIcon(QStringLiteral("document-save-as")), tr("Export"),
@@ -426,10 +432,10 @@ void MainWindowController::buildMenus()
 
     // Pictures for the commands a user looks for first.
     const std::pair<const char*, const char*> pictures[] = {
-        {"openFile", "document-open"},        {"openDirectory", "folder-open"},
-        {"menuExportNew", "document-save-as"}, {"mainmenuTogglePreviewPanel", "view-preview"},
+        {"openFile", "document-open"},           {"openDirectory", "folder-open"},
+        {"menuExportNew", "document-save-as"},   {"mainmenuTogglePreviewPanel", "view-preview"},
         {"toggleFilelistFilter", "view-filter"}, {"compareInWindow", "view-dual"},
-        {"performExtFind", "edit-find"},      {"mainmenuToggleSidebar", "view-sidebar"},
+        {"performExtFind", "edit-find"},         {"mainmenuToggleSidebar", "view-sidebar"},
     };
     for (const auto& [command, icon] : pictures)
         action(QString::fromLatin1(command))->setIcon(PlatformIcons::themedIcon(QString::fromLatin1(icon)));
@@ -585,8 +591,8 @@ void MainWindowController::buildEmptyState()
     auto* picture = new QLabel(m_emptyState);
     picture->setObjectName(QStringLiteral("emptyStatePicture"));
     picture->setAlignment(Qt::AlignCenter);
-    picture->setPixmap(PlatformIcons::themedIcon(QStringLiteral("document-open"))
-                           .pixmap(QSize(96, 96), devicePixelRatioF()));
+    picture->setPixmap(
+        PlatformIcons::themedIcon(QStringLiteral("document-open")).pixmap(QSize(96, 96), devicePixelRatioF()));
     layout->addWidget(picture);
     auto* line = new QLabel(tr("Drop files or folders here"), m_emptyState);
     line->setObjectName(QStringLiteral("emptyStateText"));
@@ -598,12 +604,12 @@ void MainWindowController::buildEmptyState()
     layout->addWidget(line);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* openFiles = new QPushButton(PlatformIcons::themedIcon(QStringLiteral("document-open")), tr("Open Files…"),
-                                      m_emptyState);
+    auto* openFiles =
+        new QPushButton(PlatformIcons::themedIcon(QStringLiteral("document-open")), tr("Open Files…"), m_emptyState);
     openFiles->setObjectName(QStringLiteral("emptyStateOpenFiles"));
     connect(openFiles, &QPushButton::clicked, this, &MainWindowController::openFile);
-    auto* openFolder = new QPushButton(PlatformIcons::themedIcon(QStringLiteral("folder-open")), tr("Open Folder…"),
-                                       m_emptyState);
+    auto* openFolder =
+        new QPushButton(PlatformIcons::themedIcon(QStringLiteral("folder-open")), tr("Open Folder…"), m_emptyState);
     openFolder->setObjectName(QStringLiteral("emptyStateOpenFolder"));
     connect(openFolder, &QPushButton::clicked, this, &MainWindowController::openDirectory);
     buttons->addWidget(openFiles);

@@ -114,7 +114,8 @@ void SidebarSplitView::resizeEvent(QResizeEvent* event)
     // The content absorbs the change: the sidebar keeps the width it had (the splitter alone would
     // share the change out) unless the content would go below its minimum; then the sidebar gives
     // way, and a narrower view limits the remembered width with it.
-    const int target = std::max(std::min(static_cast<int>(m_lastSidebarWidth), sidebarMaxWidth()), kSidebarViewMinWidth);
+    const int target =
+        std::max(std::min(static_cast<int>(m_lastSidebarWidth), sidebarMaxWidth()), kSidebarViewMinWidth);
     if (sizes().value(m_sidebarViewIndex) != target)
         setSidebarPaneWidth(target);
     if (width() >= kSidebarViewMinWidth + kContentViewMinWidth + handleWidth())

@@ -147,10 +147,9 @@ bool GioApplicationCatalog::hasDesktopChooser()
     if (!bus)
         return false;
     auto ask = [&bus](const char* method, GVariant* parameters, const GVariantType* answer) {
-        return std::unique_ptr<GVariant, VariantUnref>(
-            g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                        "org.freedesktop.DBus", method, parameters, answer, G_DBUS_CALL_FLAGS_NONE,
-                                        kBusTimeoutMs, nullptr, nullptr));
+        return std::unique_ptr<GVariant, VariantUnref>(g_dbus_connection_call_sync(
+            bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method, parameters,
+            answer, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, nullptr));
     };
     if (const auto owned = ask("NameHasOwner", g_variant_new("(s)", kPortal), G_VARIANT_TYPE("(b)"))) {
         gboolean has = FALSE;
@@ -185,8 +184,8 @@ bool GioApplicationCatalog::chooseApplication(const QStringList& paths)
         g_variant_builder_add(&options, "{sv}", "ask", g_variant_new_boolean(TRUE));
         const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
         // Fire and forget: the portal shows its chooser and opens the file on its own.
-        g_dbus_connection_call(bus.get(), kPortal, "/org/freedesktop/portal/desktop",
-                               "org.freedesktop.portal.OpenURI", "OpenURI",
+        g_dbus_connection_call(bus.get(), kPortal, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.OpenURI",
+                               "OpenURI",
                                g_variant_new("(ss@a{sv})", "", uri.constData(), g_variant_builder_end(&options)),
                                nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
     }

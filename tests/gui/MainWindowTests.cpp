@@ -19,14 +19,14 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMenu>
-#include <QPushButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -60,10 +60,10 @@ void collectUnnamed(QAccessibleInterface* node, QStringList& unnamed, int depth 
     if (!node || !node->isValid() || depth > 60 || node->state().invisible)
         return;
     static const QSet<QAccessible::Role> interactive = {
-        QAccessible::PushButton, QAccessible::CheckBox,    QAccessible::RadioButton, QAccessible::ComboBox,
-        QAccessible::EditableText, QAccessible::SpinBox,   QAccessible::Slider,      QAccessible::ButtonMenu,
-        QAccessible::ButtonDropDown, QAccessible::List,    QAccessible::Tree,        QAccessible::Table,
-        QAccessible::PageTabList, QAccessible::PageTab,    QAccessible::ProgressBar, QAccessible::Graphic};
+        QAccessible::PushButton,     QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::ComboBox,
+        QAccessible::EditableText,   QAccessible::SpinBox,  QAccessible::Slider,      QAccessible::ButtonMenu,
+        QAccessible::ButtonDropDown, QAccessible::List,     QAccessible::Tree,        QAccessible::Table,
+        QAccessible::PageTabList,    QAccessible::PageTab,  QAccessible::ProgressBar, QAccessible::Graphic};
     const QAccessible::Role role = node->role();
     if (interactive.contains(role) && node->text(QAccessible::Name).trimmed().isEmpty())
         unnamed.append(QStringLiteral("%1 (role 0x%2)")
@@ -500,15 +500,16 @@ TEST_F(TheMainWindow, titlesQuickLookAfterThePanelAndCountsFilesInPluralForms)
     window->validateMenuItems();
     EXPECT_EQ(quickLook->text(), QStringLiteral("Quick Look"));
     quickLook->trigger();
-    ASSERT_TRUE(processEventsUntil([&] { return window->myView()->previewPanel() &&
-                                                window->myView()->previewPanel()->isVisible(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return window->myView()->previewPanel() && window->myView()->previewPanel()->isVisible(); }));
     window->validateMenuItems();
     EXPECT_EQ(quickLook->text(), QStringLiteral("Close Quick Look"));
     quickLook->trigger();
     window->validateMenuItems();
     EXPECT_EQ(quickLook->text(), QStringLiteral("Quick Look"));
 
-    EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(QStringLiteral(" in 2 files"))) << text(window, "labelTotalDuration");
+    EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(QStringLiteral(" in 2 files")))
+        << text(window, "labelTotalDuration");
     window->findChild<QLineEdit*>("filenameSearchField")->setText(QStringLiteral("video"));
     ASSERT_TRUE(processEventsUntil([&] { return arrangedNames(window).size() == 1; }));
     EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(QStringLiteral(" in 1 file (of 2 total)")))

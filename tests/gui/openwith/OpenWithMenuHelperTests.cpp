@@ -9,15 +9,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QDir>
-#include <QFile>
-#include <QMenu>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
