@@ -16,7 +16,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace {
 
@@ -33,6 +35,12 @@ void AppController::initialize()
     // Without a desktop session Qt knows no icon theme; the one Debian always ships stands in.
     if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QStringLiteral("hicolor"))
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    // The user's language when Veltrix has it, else English, whose file holds the plural forms of
+    // the counted texts ("1 file", "2 files").
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(), QStringLiteral("veltrix"), QStringLiteral("_"), QStringLiteral(":/i18n")) ||
+        translator->load(QStringLiteral(":/i18n/veltrix_en.qm")))
+        QCoreApplication::installTranslator(translator);
     setUpEnginesOnce();
 }
 
@@ -47,21 +55,14 @@ AppController::AppController(const std::optional<QString>& settingsFile, QObject
 {
     g_shared = this;
     // An engine that crashes or hangs in a debug report costs the report, never the application.
-    DebugActions::setDumpRunner(HelperCommandRunners::dumpRunner(HelperCommandRunners::optionsFromSettings(*m_settings)));
-    m_exportTypes = {
-        {QStringLiteral("Text"), QStringLiteral("txt"), QStringLiteral("txt")},
-        {QStringLiteral("HTML"), QStringLiteral("html"), QStringLiteral("html")},
-        {QStringLiteral("CSV"), QStringLiteral("csv"), QStringLiteral("csv")},
-        {QStringLiteral("XML"), QStringLiteral("xml"), QStringLiteral("xml")},
-        {QStringLiteral("JSON"), QStringLiteral("json"), QStringLiteral("json")},
-        {QStringLiteral("plist"), QStringLiteral("plist"), QStringLiteral("plist")},
-    };
+    DebugActions::setDumpRunner(
+        HelperCommandRunners::dumpRunner(HelperCommandRunners::optionsFromSettings(*m_settings)));
     auto applyQuitRule = [this] {
-        qApp->setQuitOnLastWindowClosed(m_settings->boolValue(QStringLiteral("terminateAppWhenAllWindowsClosed")));
+        qApp->setQuitOnLastWindowClosed(m_settings->get(SettingKeys::terminateAppWhenAllWindowsClosed));
     };
     applyQuitRule();
     connect(m_settings.get(), &Settings::changed, this, [applyQuitRule](const QString& key) {
-        if (key == QStringLiteral("terminateAppWhenAllWindowsClosed"))
+        if (key == SettingKeys::terminateAppWhenAllWindowsClosed)
             applyQuitRule();
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppController::applicationWillTerminate);
@@ -88,14 +89,6 @@ bool AppController::startInstanceChannel()
     return m_channel->listen();
 }
 
-std::optional<QString> AppController::extensionForExportType(const QString& id) const
-{
-    for (const ExportType& type : m_exportTypes)
-        if (type.id == id)
-            return type.extension;
-    return std::nullopt;
-}
-
 MainWindowController* AppController::openEmptyWindow()
 {
     return _showNewWindowForFiles();
@@ -106,8 +99,8 @@ MainWindowController* AppController::_showNewWindowForFiles()
     auto* window = new MainWindowController(*this, *m_settings);
     window->myView()->setAnalysisSeamFactory(m_seamFactory);
     m_windows.append(window);
-    const int openTab = m_settings->intValue(QStringLiteral("openTab"));
-    window->setCurrentTab(openTab != 0 ? openTab - 1 : m_settings->intValue(QStringLiteral("lastTab")));
+    const int openTab = m_settings->get(SettingKeys::openTab);
+    window->setCurrentTab(openTab != 0 ? openTab - 1 : m_settings->get(SettingKeys::lastTab));
     window->myView()->setWrapLongLines();
     // The summary's stream lines sit on the window's own background.
     StreamsTable* streams = window->myView()->generalStreamsTable();
@@ -122,13 +115,6 @@ MainWindowController* AppController::_showNewWindowForFiles()
 MainWindowController* AppController::doWorkInNewWindow(const QList<QUrl>& urls)
 {
     MainWindowController* window = _showNewWindowForFiles();
-    window->processUrls(urls);
-    return window;
-}
-
-MainWindowController* AppController::doWorkInFirstWindow(const QList<QUrl>& urls)
-{
-    MainWindowController* window = m_windows.isEmpty() ? _showNewWindowForFiles() : m_windows.first();
     window->processUrls(urls);
     return window;
 }
@@ -151,6 +137,32 @@ MainWindowController* AppController::keyMainWindow() const
     return m_windows.isEmpty() ? nullptr : m_windows.last();
 }
 
+void AppController::noteRecentDocuments(const QList<QUrl>& urls)
+{
+    QStringList recent = m_settings->get(SettingKeys::recentDocuments);
+    // The first given ends up first.
+    for (auto url = urls.crbegin(); url != urls.crend(); ++url) {
+        if (!url->isLocalFile())
+            continue;
+        const QString path = QFileInfo(url->toLocalFile()).absoluteFilePath();
+        recent.removeAll(path);
+        recent.prepend(path);
+    }
+    while (recent.size() > kRecentDocumentsLimit)
+        recent.removeLast();
+    m_settings->set(SettingKeys::recentDocuments, recent);
+}
+
+QStringList AppController::recentDocuments() const
+{
+    return m_settings->get(SettingKeys::recentDocuments);
+}
+
+void AppController::clearRecentDocuments()
+{
+    m_settings->reset(SettingKeys::recentDocuments);
+}
+
 void AppController::applicationOpenFiles(const QStringList& paths)
 {
     if (paths.isEmpty()) {
@@ -166,6 +178,7 @@ void AppController::applicationOpenFiles(const QStringList& paths)
     QList<QUrl> urls;
     for (const QString& path : paths)
         urls.append(QUrl::fromLocalFile(path));
+    noteRecentDocuments(urls);
     MainWindowController* key = keyMainWindow();
     if (key && key->worker().countToProcess() == 0 && key->worker().countProcessed() == 0 &&
         key->myView()->filelist().isEmpty()) {
@@ -179,7 +192,7 @@ void AppController::applicationOpenFiles(const QStringList& paths)
 
 void AppController::windowClosed(MainWindowController* window)
 {
-    m_settings->setValue(QStringLiteral("lastTab"), window->currentTab());
+    m_settings->set(SettingKeys::lastTab, window->currentTab());
     m_windows.removeAll(window);
     if (m_draggingSourceWindow == window)
         m_draggingSourceWindow = nullptr;

@@ -26,12 +26,6 @@ class InstanceChannel;
 class AppController : public QObject {
     Q_OBJECT
 public:
-    struct ExportType {
-        QString name;
-        QString extension;
-        QString id;
-    };
-
     // Once per process before the first window: the icon theme fallback and the engines' set-up
     // (image engine first, then the media engine, which sets the UTF-8 character locale).
     static void initialize();
@@ -43,8 +37,6 @@ public:
 
     Settings& settings() { return *m_settings; }
     const QList<MainWindowController*>& windows() const { return m_windows; }
-    const QList<ExportType>& exportTypes() const { return m_exportTypes; }
-    std::optional<QString> extensionForExportType(const QString& id) const;
     const QStringList& tempFiles() const { return m_tempFiles; }
     MainWindowController* draggingSourceWindow() const { return m_draggingSourceWindow; }
     void setDraggingSourceWindow(MainWindowController* window) { m_draggingSourceWindow = window; }
@@ -56,10 +48,15 @@ public:
     bool startInstanceChannel();
 
     MainWindowController* openEmptyWindow();
-    MainWindowController* _showNewWindowForFiles();
     MainWindowController* doWorkInNewWindow(const QList<QUrl>& urls);
-    MainWindowController* doWorkInFirstWindow(const QList<QUrl>& urls);
     void processTemporaryFilesInNewWindow(const QStringList& paths, const QString& folder);
+
+    // File › Open Recent: the files and folders the user opened (panels, drops from outside, the
+    // command line), the latest first, each once, at most kRecentDocumentsLimit; kept in the settings.
+    static constexpr int kRecentDocumentsLimit = 10;
+    void noteRecentDocuments(const QList<QUrl>& urls);
+    QStringList recentDocuments() const;
+    void clearRecentDocuments();
     // Files handed over by the system or another invocation: the key window when it is empty,
     // else a new window. Without paths: a new empty window.
     void applicationOpenFiles(const QStringList& paths);
@@ -76,12 +73,12 @@ public slots:
     void checkUpdates();
 
 private:
+    MainWindowController* _showNewWindowForFiles();
     MainWindowController* keyMainWindow() const;
 
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<InstanceChannel> m_channel;
     QList<MainWindowController*> m_windows;
-    QList<ExportType> m_exportTypes;
     QStringList m_tempFiles;
     QPointer<MainWindowController> m_draggingSourceWindow;
     AnalysisSeamFactory m_seamFactory;

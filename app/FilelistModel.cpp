@@ -110,11 +110,12 @@ QIcon FilelistModel::iconForItem(FilelistItem& item)
         const QImage cover = general ? PlatformIcons::imageFromCoverData(general->coverData) : QImage();
         // Kept small: the list draws 16-pixel icons, and a full cover per row would cost memory.
         icon = cover.isNull()
-                   ? PlatformIcons::iconForFile(item.filename())
+                   ? PlatformIcons::iconForFile(
+                         item.filename(), PlatformIcons::kindOf(data->isVideo(), data->isAudio(), data->isImage()))
                    : QIcon(QPixmap::fromImage(cover.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         item.setIconSpinner(false);
     } else if (item.isFailed()) {
-        icon = PlatformIcons::iconForFile(item.filename());
+        icon = PlatformIcons::iconForKind(PlatformIcons::FileKind::Failed);
         item.setIconSpinner(false);
     } else {
         icon = PlatformIcons::busyPlaceholder();
@@ -169,7 +170,7 @@ Qt::ItemFlags FilelistModel::flags(const QModelIndex& index) const
 
 QStringList FilelistModel::mimeTypes() const
 {
-    return {QStringLiteral("text/uri-list"), QString::fromLatin1(kVeltrixFilelistPBoardType)};
+    return {QStringLiteral("text/uri-list"), QString::fromLatin1(kFileListMimeType)};
 }
 
 QMimeData* FilelistModel::mimeData(const QModelIndexList& indexes) const
@@ -184,7 +185,7 @@ QMimeData* FilelistModel::mimeData(const QModelIndexList& indexes) const
         urls.append(QUrl::fromLocalFile(m_items.at(row)->filename()));
     auto* data = new QMimeData;
     data->setUrls(urls);
-    data->setData(QString::fromLatin1(kVeltrixFilelistPBoardType), {});
+    data->setData(QString::fromLatin1(kFileListMimeType), {});
     return data;
 }
 

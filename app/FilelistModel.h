@@ -24,7 +24,7 @@ constexpr int Every = ~0;
 } // namespace DragOperation
 
 // The marker that says dragged file names come from a file list; it carries no data of its own.
-inline constexpr char kVeltrixFilelistPBoardType[] = "application/x-veltrix-filelistpboardtype";
+inline constexpr char kFileListMimeType[] = "application/x-veltrix-filelistpboardtype";
 
 // One window's whole file list (every item, in list order) as a one-column table: the prefixed
 // path, the full path as tool tip, and the row icon of the list (cover, file icon or the busy

@@ -49,9 +49,9 @@ FilelistTable::FilelistTable(QWidget* parent) : QTableView(parent)
     setAlternatingRowColors(false);
 }
 
-void FilelistTable::setBoss(MainView* boss)
+void FilelistTable::setView(MainView* view)
 {
-    m_boss = boss;
+    m_view = view;
     if (FilelistProxyModel* arranged = arrangedModel())
         arranged->filelistModel()->setDropHandler(
             [this](const QMimeData* data, int row, int operations) { return acceptDrop(data, row, operations); });
@@ -73,7 +73,7 @@ int FilelistTable::allowedOperationsForModifiers(Qt::KeyboardModifiers modifiers
 
 bool FilelistTable::dragIsFromThisWindow(const QMimeData* data) const
 {
-    if (!data || !data->hasFormat(QString::fromLatin1(kVeltrixFilelistPBoardType)) || !app())
+    if (!data || !data->hasFormat(QString::fromLatin1(kFileListMimeType)) || !app())
         return false;
     return app()->draggingSourceWindow() && app()->draggingSourceWindow() == window();
 }
@@ -84,7 +84,7 @@ FilelistTable::DropVerdict FilelistTable::validateDrop(const QMimeData* data, in
     const int m = allowedOperations;
     if (!data || (row >= 0 && onRow))
         return {};
-    if (data->hasFormat(QString::fromLatin1(kVeltrixFilelistPBoardType))) {
+    if (data->hasFormat(QString::fromLatin1(kFileListMimeType))) {
         if (dragIsFromThisWindow(data))
             return {DragOperation::Move, false};
         if (m == DragOperation::Copy || !app() || !app()->draggingSourceWindow())
@@ -108,7 +108,7 @@ bool FilelistTable::acceptDrop(const QMimeData* data, int row, int allowedOperat
 {
     const int m = allowedOperations;
     FilelistProxyModel* arranged = arrangedModel();
-    if (!data || !arranged || !m_boss)
+    if (!data || !arranged || !m_view)
         return false;
     row = std::clamp(row, 0, arranged->rowCount());
     QList<QUrl> urls;
@@ -116,7 +116,7 @@ bool FilelistTable::acceptDrop(const QMimeData* data, int row, int allowedOperat
         if (url.isLocalFile())
             urls.append(url);
 
-    if (data->hasFormat(QString::fromLatin1(kVeltrixFilelistPBoardType))) {
+    if (data->hasFormat(QString::fromLatin1(kFileListMimeType))) {
         if (dragIsFromThisWindow(data)) {
             if (urls.size() >= 2) {
                 VLOG("moving multiple files is not supported yet");
@@ -133,19 +133,19 @@ bool FilelistTable::acceptDrop(const QMimeData* data, int row, int allowedOperat
         }
         auto* source = app() ? app()->draggingSourceWindow() : nullptr;
         QPointer<FilelistTable> sourceTable = source ? source->filelistTable() : nullptr;
-        QPointer<MainView> boss = m_boss;
+        QPointer<MainView> mainView = m_view;
         const bool replace = m == DragOperation::Generic || m == (DragOperation::Copy | DragOperation::Generic);
         const bool sourceGivesUp = replace ? m == DragOperation::Generic : m != DragOperation::Copy;
         const int count = arranged->rowCount();
-        QTimer::singleShot(kDropDelayMs, m_boss, [boss, urls, replace, row, count] {
-            if (!boss)
+        QTimer::singleShot(kDropDelayMs, m_view, [mainView, urls, replace, row, count] {
+            if (!mainView)
                 return;
             if (replace)
-                boss->processFiles(urls);
+                mainView->processFiles(urls);
             else if (row == count)
-                boss->processAdditionalFiles(urls);
+                mainView->processAdditionalFiles(urls);
             else
-                boss->processAdditionalFilesAtIndex(urls, boss->arrangedModel()->listRowForArrangedRow(row));
+                mainView->processAdditionalFilesAtIndex(urls, mainView->arrangedModel()->listRowForArrangedRow(row));
         });
         if (sourceGivesUp && sourceTable)
             sourceTable->removeDraggedItems();
@@ -155,15 +155,15 @@ bool FilelistTable::acceptDrop(const QMimeData* data, int row, int allowedOperat
     }
     if (urls.isEmpty())
         return false;
-    QPointer<MainView> boss = m_boss;
+    QPointer<MainView> mainView = m_view;
     const int listRow = arranged->listRowForArrangedRow(row);
-    QTimer::singleShot(kDropDelayMs, m_boss, [boss, urls, m, listRow] {
-        if (!boss)
+    QTimer::singleShot(kDropDelayMs, m_view, [mainView, urls, m, listRow] {
+        if (!mainView)
             return;
         if (m == DragOperation::Generic)
-            boss->processFiles(urls);
+            mainView->processFiles(urls);
         else
-            boss->processAdditionalFilesAtIndex(urls, listRow);
+            mainView->processAdditionalFilesAtIndex(urls, listRow);
     });
     return true;
 }
@@ -201,7 +201,7 @@ void FilelistTable::announceRemoval(const QList<FilelistItemPtr>& items, bool se
 {
     if (items.isEmpty())
         return;
-    emit filelistItemsDidRemoved(items);
+    emit filelistItemsDidRemove(items);
     if (selectionChangedToo)
         emit selectionModel()->selectionChanged({}, {});
 }
@@ -245,19 +245,6 @@ void FilelistTable::removeDraggedItems()
     m_hasDraggingItems = false;
     const QList<FilelistItemPtr> removed = arranged->filelistModel()->removeItemsAtRows(rows);
     announceRemoval(removed, true);
-}
-
-void FilelistTable::setNeedsDisplayIfItemIsVisible(const FilelistItem* item)
-{
-    FilelistProxyModel* arranged = arrangedModel();
-    if (!arranged)
-        return;
-    const int row = arranged->arrangedRowOfItem(item);
-    if (row < 0)
-        return;
-    const QRect rect = visualRect(arranged->index(row, 0));
-    if (rect.intersects(viewport()->rect()))
-        viewport()->update(rect);
 }
 
 void FilelistTable::keyPressEvent(QKeyEvent* event)

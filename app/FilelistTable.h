@@ -12,7 +12,7 @@ class QMenu;
 // The sidebar's table of the arranged file list. It removes files (Delete, Backspace, the context
 // menu), reorders a single row by drag inside the list, moves or copies rows between windows,
 // takes files dropped from outside and toggles the preview panel with Space. Every removal is
-// announced with filelistItemsDidRemoved (the removed items, in row order).
+// announced with filelistItemsDidRemove (the removed items, in row order).
 //
 // Drops follow the source's allowed operations (see DragOperation): a drop from another window or
 // from outside either adds the files at the drop row (copy, or move when the source list gives them
@@ -25,8 +25,8 @@ class FilelistTable : public QTableView {
 public:
     explicit FilelistTable(QWidget* parent = nullptr);
 
-    void setBoss(MainView* boss);
-    MainView* boss() const { return m_boss; }
+    void setView(MainView* view);
+    MainView* view() const { return m_view; }
     FilelistProxyModel* arrangedModel() const;
 
     // The verdict on a drop: an operation, and whether it is retargeted to the whole table.
@@ -46,7 +46,6 @@ public:
     void removeClickedItem();
     // Another window took the rows of the drag that started here and asks them to leave.
     void removeDraggedItems();
-    void setNeedsDisplayIfItemIsVisible(const FilelistItem* item);
 
     // The row under the last context-menu click, -1 when it fell below the rows.
     int clickedRow() const { return m_clickedRow; }
@@ -56,7 +55,7 @@ public:
     static int allowedOperationsForModifiers(Qt::KeyboardModifiers modifiers);
 
 signals:
-    void filelistItemsDidRemoved(const QList<FilelistItemPtr>& items);
+    void filelistItemsDidRemove(const QList<FilelistItemPtr>& items);
     void togglePreviewPanel();
     // Before the context menu shows: others add their entries (it lives until it closes).
     void contextMenuWillShow(QMenu* menu, int clickedRow);
@@ -77,7 +76,7 @@ private:
     void announceRemoval(const QList<FilelistItemPtr>& items, bool selectionChanged);
     void moveSingleRow(int from, int to);
 
-    QPointer<MainView> m_boss;
+    QPointer<MainView> m_view;
     int m_clickedRow = -1;
     QList<FilelistItemPtr> m_draggingItems; // the items of the drag that started here
     bool m_hasDraggingItems = false;

@@ -1,6 +1,5 @@
 #include "app/MainView.h"
 
-#include "app/AppController.h"
 #include "app/FilelistTable.h"
 #include "app/MainWindowController.h"
 #include "app/PlatformIcons.h"
@@ -10,8 +9,6 @@
 #include "app/panes/OutlineDelegate.h"
 #include "app/panes/StreamsTable.h"
 #include "core/Utilities.h"
-#include "engines/image/oEXIV2.h"
-#include "engines/media/oMediaInfo.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/Settings.h"
 #include "pipeline/WindowWorker.h"
@@ -72,11 +69,11 @@ MainView::MainView(MainWindowController& window, Ui::MainWindow& ui, Settings& s
 
     FilelistTable* table = m_ui.filelistTable;
     table->setModel(m_arranged);
-    table->setBoss(this);
+    table->setView(this);
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
-    connect(table, &FilelistTable::filelistItemsDidRemoved, this, &MainView::filelistItemsDidRemoved);
+    connect(table, &FilelistTable::filelistItemsDidRemove, this, &MainView::filelistItemsDidRemove);
     connect(table, &FilelistTable::refreshClickedItem, this, &MainView::refreshInfo);
-    connect(table, &FilelistTable::revealClickedItem, this, &MainView::revealInFinder);
+    connect(table, &FilelistTable::revealClickedItem, this, &MainView::revealInFileManager);
 
     m_rearrangeTimer.setSingleShot(true);
     m_rearrangeTimer.setInterval(0);
@@ -207,19 +204,13 @@ void MainView::dropCacher()
 
 void MainView::processFiles(const QList<QUrl>& urls)
 {
-    _processFiles(urls, false, {});
-}
-
-void MainView::_processFiles(const QList<QUrl>& urls, bool securityScoped, const QList<QUrl>&)
-{
-    processItems(securityScoped ? FilelistFiller::fillerWithSecurityScopedArray(urls).takeFilelist()
-                                : FilelistFiller::fillerWithSourceArray(urls).takeFilelist());
+    processItems(FilelistFiller::fillerWithSourceArray(urls).takeFilelist());
 }
 
 void MainView::startCacher()
 {
     m_cacher = std::make_unique<DataCacher>(m_settings, m_seamFactory);
-    m_cacher->setMTMode(m_settings.mtMode());
+    m_cacher->setThreadMode(m_settings.mtMode());
     connect(m_cacher.get(), &DataCacher::dataCacherNewObjectReady, this, &MainView::dataCacherNewObjectReady);
     if (m_worker)
         m_worker->setDataCacher(m_cacher.get());
@@ -490,7 +481,11 @@ void MainView::showVeltrixData(const VeltrixDataPtr& data)
     if (!cover.isNull())
         m_ui.cover->setCoverImage(cover);
     else
-        m_ui.cover->setImage(PlatformIcons::iconForFile(data->filename()).pixmap(256, 256).toImage());
+        m_ui.cover->setImage(
+            PlatformIcons::iconForFile(data->filename(),
+                                       PlatformIcons::kindOf(data->isVideo(), data->isAudio(), data->isImage()))
+                .pixmap(QSize(256, 256), m_ui.cover->devicePixelRatioF())
+                .toImage());
 
     setStreamsContent(data);
     showExtendedContent(data);
@@ -554,7 +549,7 @@ void MainView::refreshInfo(int arrangedRow)
     m_cacher->processFileFirstly(item);
 }
 
-void MainView::revealInFinder(int arrangedRow)
+void MainView::revealInFileManager(int arrangedRow)
 {
     const FilelistItemPtr item = m_arranged->itemAt(arrangedRow);
     if (!item)
@@ -661,7 +656,7 @@ void MainView::updateExtSearch()
 
 void MainView::setWrapLongLines()
 {
-    const bool wrap = m_settings.boolValue(QStringLiteral("wrapLongLines"));
+    const bool wrap = m_settings.get(SettingKeys::wrapLongLines);
     m_advOutline->setWrapLongLines(wrap);
     m_streamsTable->setWrapLongLines(wrap);
     m_comparisonView->setWrapLongLines(wrap);
@@ -683,8 +678,8 @@ void MainView::updateTotalDurationAndFileCount()
     m_ui.labelTotalDuration->show();
     const int arrangedCount = m_arranged->rowCount();
     const bool everyItemArranged = arrangedCount == items.size();
-    const QString files = everyItemArranged ? tr("%1 files").arg(arrangedCount)
-                                            : tr("%1 files (of %2 total)").arg(arrangedCount).arg(items.size());
+    const QString files = everyItemArranged ? tr("%n file(s)", nullptr, arrangedCount)
+                                            : tr("%n file(s) (of %1 total)", nullptr, arrangedCount).arg(items.size());
     const bool done = m_worker && m_worker->processingIsDone();
     if (!done) {
         m_ui.labelTotalDuration->setText(files);
@@ -737,7 +732,7 @@ void MainView::updateFilelistFilter()
     arrangedListChanged();
 }
 
-void MainView::filelistItemsDidRemoved(const QList<FilelistItemPtr>& items)
+void MainView::filelistItemsDidRemove(const QList<FilelistItemPtr>& items)
 {
     if (!m_worker)
         return;
@@ -753,28 +748,11 @@ void MainView::filelistItemsDidRemoved(const QList<FilelistItemPtr>& items)
         showFileAtIndex(-1);
 }
 
-void MainView::displayCoversFrom(const VeltrixDataPtr& data)
-{
-    if (!data)
-        return;
-    const std::optional<QString> folder =
-        Utilities::createRandomTemporaryFolderInSubfolder(QStringLiteral("_Previews"));
-    if (!folder)
-        return;
-    QStringList written;
-    const bool saved = data->isImage() ? oEXIV2::savePreviewsOfFile(data->filename(), *folder, &written)
-                                       : oMediaInfo::saveCoversOfFile(data->filename(), *folder, &written);
-    if (saved && !written.isEmpty()) {
-        if (AppController* app = AppController::sharedAppController())
-            app->processTemporaryFilesInNewWindow(written, *folder);
-    }
-}
-
 void MainView::updateComparisonView()
 {
     QList<VeltrixDataPtr> results;
     QStringList paths;
-    const int limit = m_settings.intValue(QStringLiteral("compareFilesLimit"));
+    const int limit = m_settings.get(SettingKeys::compareFilesLimit);
     const int count = m_arranged->rowCount();
     for (int row = 0; row < count && results.size() < limit; ++row) {
         const FilelistItemPtr item = m_arranged->itemAt(row);
@@ -796,15 +774,4 @@ ExportEntryList MainView::arrayWithDataForExport() const
             entries.append({item->filename(), item->prefixedPath(), data});
     }
     return entries;
-}
-
-QList<VeltrixDataPtr> MainView::_filesForComparison() const
-{
-    QList<VeltrixDataPtr> results;
-    const int limit = m_settings.intValue(QStringLiteral("compareFilesLimit"));
-    const int count = m_arranged->rowCount();
-    for (int row = 0; row < count && results.size() < limit; ++row)
-        if (const VeltrixDataPtr data = m_arranged->itemAt(row)->veltrixData())
-            results.append(data);
-    return results;
 }

@@ -63,11 +63,9 @@ public:
     int64_t totalDuration() const { return m_totalDuration; }
     bool canExportAll() const { return m_canExportAll; }
     bool canExport() const;
-    bool isWindowClosing() const { return m_isWindowClosing; }
 
     // Runs: a new list (replacing the old one and cancelling its run) or files added to it.
     void processFiles(const QList<QUrl>& urls);
-    void _processFiles(const QList<QUrl>& urls, bool securityScoped, const QList<QUrl>& recentUrls);
     void processAdditionalFiles(const QList<QUrl>& urls);
     void processAdditionalFilesAndSelectFirst(const QList<QUrl>& urls);
     // index -1 appends, -2 appends and selects the first added row, 0 or more inserts there.
@@ -84,7 +82,7 @@ public:
     // Commands.
     void reprocessCurrentFile();
     void refreshInfo(int arrangedRow);
-    void revealInFinder(int arrangedRow);
+    void revealInFileManager(int arrangedRow);
     void copyGeneralInfo();
     void togglePreviewPanel2();
     void doubleClickOnGeneralStreams(const QString& treeId);
@@ -99,7 +97,6 @@ public:
     void updateFilelistFilter();
     void updateFilenameSearch() { updateFilelistFilter(); }
     void updateGlobalSearch() { updateFilelistFilter(); }
-    void displayCoversFrom(const VeltrixDataPtr& data);
     // A new list of ready-made items (a project's), replacing the old one as processFiles does.
     void processItems(const QList<FilelistItemPtr>& items);
     // The rule editor's rules take part in the list's filter from now on.
@@ -109,14 +106,10 @@ public:
     void itemsReanalysed(const QList<FilelistItemPtr>& items);
     // Null until the preview panel is first opened.
     PreviewPanel* previewPanel() const { return m_previewPanel; }
-    // Hooks that the comparison and map pieces fill in.
     void updateComparisonView();
-    void handleClickOnGeoLocation() {}
 
     // Feeds of the export and the comparison.
     ExportEntryList arrayWithDataForExport() const;
-    QList<VeltrixDataPtr> _filesForComparison() const;
-    bool hasFilelistDesc() const { return m_cacher && !filelist().isEmpty(); }
     bool isExtSearchBarVisible() const;
     // The busy indicator of the summary pane is shown (it appears 0.4 s after a wait starts).
     bool isBusyIndicatorShown() const;
@@ -128,7 +121,7 @@ signals:
 private:
     void startBusyIndicatorLater(const FilelistItemPtr& item);
     void stopBusyIndicator();
-    void filelistItemsDidRemoved(const QList<FilelistItemPtr>& items);
+    void filelistItemsDidRemove(const QList<FilelistItemPtr>& items);
     void selectionChanged();
     void arrangedListChanged();
     void scheduleRearrange();
@@ -138,7 +131,6 @@ private:
     int selectedArrangedRow() const;
     void dropCacher();
     void startCacher();
-    void startRun(const QList<FilelistItemPtr>& items, bool cleanStart);
     void setFailedText(const FilelistItemPtr& item);
     void showExtendedContent(const VeltrixDataPtr& data);
     void setStreamsContent(const VeltrixDataPtr& data);

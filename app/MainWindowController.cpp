@@ -3,40 +3,43 @@
 #include "app/AppController.h"
 #include "app/FilelistTable.h"
 #include "app/MainView.h"
+#include "app/PlatformIcons.h"
 #include "app/SidebarSplitView.h"
 #include "app/about/AboutDialog.h"
 #include "app/openwith/OpenWithMenuHelper.h"
 #include "app/panes/ExtendedOutline.h"
 #include "app/panes/OutlineDelegate.h"
+#include "app/preview/PreviewPanel.h"
 #include "core/Log.h"
-#include "engines/image/oEXIV2.h"
-#include "engines/media/oMediaInfo.h"
-#include "engines/tagtool/ExifToolUtilities.h"
 #include "pipeline/ProjectDocument.h"
 #include "pipeline/Settings.h"
 #include "ui_MainWindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
 constexpr int kDropDelayMs = 100;
-const QString kWindowFrameKey = QStringLiteral("NSWindow Frame MainWindow");
 
 // A segmented control: checkable buttons side by side, one checked.
 QButtonGroup* makeSegments(QWidget* parent, const QStringList& titles, QWidget** container)
@@ -79,6 +82,7 @@ MainWindowController::MainWindowController(AppController& app, Settings& setting
     m_view = std::make_unique<MainView>(*this, *m_ui, m_settings);
     buildToolbar();
     buildMenus();
+    buildEmptyState();
     connectCommands();
     windowDidLoad();
 }
@@ -103,7 +107,7 @@ FilelistTable* MainWindowController::filelistTable() const
 
 void MainWindowController::windowDidLoad()
 {
-    const QByteArray frame = m_settings.value(kWindowFrameKey).toByteArray();
+    const QByteArray frame = m_settings.get(SettingKeys::mainWindowGeometry);
     if (!frame.isEmpty())
         restoreGeometry(frame);
     m_view->setWorker(&m_worker);
@@ -111,23 +115,23 @@ void MainWindowController::windowDidLoad()
                     m_ui->sidebarSplitView->handleWidth());
 
     SidebarSplitView* split = m_ui->sidebarSplitView;
-    split->setSidebarWidth(m_settings.realValue(QStringLiteral("sidebarWidth")));
-    split->setSidebarPosition(m_settings.intValue(QStringLiteral("sidebarPos")));
-    m_hideUnknownFiles = m_settings.boolValue(QStringLiteral("hideUnknownFiles"));
+    split->setSidebarWidth(m_settings.get(SettingKeys::sidebarWidth));
+    split->setSidebarPosition(m_settings.get(SettingKeys::sidebarPos));
+    m_hideUnknownFiles = m_settings.get(SettingKeys::hideUnknownFiles);
     m_openSidebar = true;
-    if (m_settings.boolValue(QStringLiteral("sidebarIsHidden"))) {
+    if (m_settings.get(SettingKeys::sidebarIsHidden)) {
         split->hideSidebarWithoutAnimation();
         m_openSidebar = false;
     }
     m_ui->btnHideUnknownFiles->setChecked(m_hideUnknownFiles);
-    connect(m_ui->btnHideUnknownFiles, &QToolButton::clicked, this, &MainWindowController::toggleHideUnkownFiles);
+    connect(m_ui->btnHideUnknownFiles, &QCheckBox::clicked, this, &MainWindowController::toggleHideUnknownFiles);
     m_view->hideExtSearchBar(false);
     m_openSidebarForComparison = false;
     if (m_hideUnknownFiles)
         m_view->updateFilelistFilter();
 
     connect(&m_settings, &Settings::changed, this, [this](const QString& key) {
-        if (key == QStringLiteral("wrapLongLines"))
+        if (key == SettingKeys::wrapLongLines)
             m_view->wrappingChanged();
     });
     connect(m_view.get(), &MainView::VELTRIX_workerFileDidChange, this, &MainWindowController::validateMenuItems);
@@ -135,17 +139,88 @@ void MainWindowController::windowDidLoad()
             &MainWindowController::validateMenuItems);
     connect(m_ui->filelistTable, &FilelistTable::togglePreviewPanel, this,
             &MainWindowController::mainmenuTogglePreviewPanel);
+    // The text fields give the window's shortcuts up (Ctrl+E moves to the end of a line in a
+    // field otherwise), and the list, not the name filter, has the focus at first.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        field->installEventFilter(this);
+    m_ui->filelistTable->setFocus();
+    nameControls();
     updateWindowTitle();
     validateMenuItems();
+}
+
+void MainWindowController::nameControls()
+{
+    const struct {
+        QWidget* control;
+        const char* name;
+        const char* description;
+    } controls[] = {
+        {m_ui->filelistTable, QT_TR_NOOP("Files"),
+         QT_TR_NOOP("The files of the window; select one to see its analysis")},
+        {m_ui->filenameSearchField, QT_TR_NOOP("Filter by file name"),
+         QT_TR_NOOP("Lists only the files whose name contains the text")},
+        {m_globalSearchField, QT_TR_NOOP("Search in results"),
+         QT_TR_NOOP("Lists only the files whose analysis contains the text")},
+        {m_ui->btnHideUnknownFiles, QT_TR_NOOP("Hide Unknown"),
+         QT_TR_NOOP("Leaves files of no known kind out of the list")},
+        {m_ui->bgProgress, QT_TR_NOOP("Analysis progress"), QT_TR_NOOP("Files analysed so far")},
+        {m_ui->progress, QT_TR_NOOP("Analysing"), QT_TR_NOOP("The shown file is being analysed")},
+        {m_ui->tabs, QT_TR_NOOP("Views"), QT_TR_NOOP("General, Extended, Comparison and Custom views of the files")},
+        {m_ui->cover, QT_TR_NOOP("Cover"), QT_TR_NOOP("The file's cover, thumbnail or icon")},
+        {m_view->generalStreamsTable(), QT_TR_NOOP("Streams"),
+         QT_TR_NOOP("One line per stream; double-click a line to see its parameters")},
+        {m_view->advOutline(), QT_TR_NOOP("Parameters"), QT_TR_NOOP("Every parameter of the file, grouped")},
+        {m_ui->searchField, QT_TR_NOOP("Find in parameters"),
+         QT_TR_NOOP("Shows only the parameters that contain the text")},
+        {m_ui->searchBarDone, QT_TR_NOOP("Done"), QT_TR_NOOP("Closes the search in parameters")},
+        {m_ui->customText, QT_TR_NOOP("Report"), QT_TR_NOOP("The text of the last debug report")},
+        {m_ui->toolbar, QT_TR_NOOP("Toolbar"), QT_TR_NOOP("The window's main commands")},
+    };
+    for (const auto& c : controls) {
+        if (!c.control)
+            continue;
+        c.control->setAccessibleName(tr(c.name));
+        c.control->setAccessibleDescription(tr(c.description));
+    }
+}
+
+bool MainWindowController::isWindowShortcut(const QKeySequence& keys) const
+{
+    // A field keeps its clipboard, undo and selection keys.
+    for (const QKeySequence::StandardKey editing : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                                                    QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll})
+        if (QKeySequence::keyBindings(editing).contains(keys))
+            return false;
+    for (const QAction* command : findChildren<QAction*>())
+        if (command->isEnabled() && command->shortcuts().contains(keys))
+            return true;
+    return false;
+}
+
+bool MainWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize && m_emptyState)
+        m_emptyState->setGeometry(centralWidget()->rect());
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched)) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        if ((press->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            isWindowShortcut(QKeySequence(press->keyCombination()))) {
+            // Not taken by the field: the shortcut goes to the window's command.
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindowController::windowWillClose()
 {
     m_closed = true;
     SidebarSplitView* split = m_ui->sidebarSplitView;
-    m_settings.setValue(QStringLiteral("sidebarWidth"), split->sidebarWidth());
-    m_settings.setValue(QStringLiteral("sidebarIsHidden"), !m_openSidebar);
-    m_settings.setValue(kWindowFrameKey, saveGeometry());
+    m_settings.set(SettingKeys::sidebarWidth, split->sidebarWidth());
+    m_settings.set(SettingKeys::sidebarIsHidden, !m_openSidebar);
+    m_settings.set(SettingKeys::mainWindowGeometry, saveGeometry());
     m_settings.sync();
     m_view->setWindowIsClosing();
     m_view->setWorker(nullptr);
@@ -175,12 +250,12 @@ void MainWindowController::buildToolbar()
     toolbar->setIconSize(QSize(18, 18));
 
     auto* sidebar = toolbar->addAction(
-        QIcon::fromTheme(QStringLiteral("view-sidebar-start-symbolic"), QIcon::fromTheme(QStringLiteral("view-list"))),
+        PlatformIcons::themedIcon(QStringLiteral("view-sidebar-start-symbolic"), QStringLiteral("view-sidebar")),
         tr("Sidebar"), this, &MainWindowController::toggleSidebar);
     sidebar->setObjectName(QStringLiteral("tbSidebar"));
     sidebar->setToolTip(tr("Show or hide the file list"));
-    auto* exportItem = toolbar->addAction(QIcon::fromTheme(QStringLiteral("document-save-as")), tr("Export"), this,
-                                          &MainWindowController::menuExportNew);
+    auto* exportItem = toolbar->addAction(PlatformIcons::themedIcon(QStringLiteral("document-save-as")), tr("Export"),
+                                          this, &MainWindowController::menuExportNew);
     exportItem->setObjectName(QStringLiteral("tbExport"));
     m_actions.insert(QStringLiteral("tbExport"), exportItem);
 
@@ -206,6 +281,7 @@ void MainWindowController::buildToolbar()
     m_globalSearchField->setMinimumWidth(120);
     m_searchItem = toolbar->addWidget(m_globalSearchField);
     m_searchItem->setObjectName(QStringLiteral("tbSearch"));
+    m_globalSearchField->addAction(PlatformIcons::themedIcon(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
     connect(m_globalSearchField, &QLineEdit::returnPressed, m_view.get(), &MainView::updateGlobalSearch);
     connect(m_globalSearchField, &QLineEdit::textChanged, this, [this](const QString& text) {
         // Clearing the field (its clear button included) lifts the content search at once.
@@ -240,6 +316,10 @@ void MainWindowController::buildMenus()
     addCommand(file, QStringLiteral("addFile"), tr("Add Files…"), &MainWindowController::addFile,
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     addCommand(file, QStringLiteral("openDirectory"), tr("Open Folder…"), &MainWindowController::openDirectory);
+    addCommand(file, QStringLiteral("addDirectory"), tr("Add Folder…"), &MainWindowController::addDirectory);
+    m_recentMenu = file->addMenu(tr("Open Recent"));
+    m_recentMenu->setObjectName(QStringLiteral("recentMenu"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &MainWindowController::rebuildRecentMenu);
     QMenu* openWith = file->addMenu(tr("Open With"));
     openWith->setObjectName(QStringLiteral("openWithMenu"));
     m_openWith = new OpenWithMenuHelper(openWith, {}, this);
@@ -303,13 +383,13 @@ void MainWindowController::buildMenus()
     m_wrapItems = {wrap, truncate};
     m_actions.insert(QStringLiteral("clickWrapLongLines"), wrap);
     m_actions.insert(QStringLiteral("clickWrapLongLines1"), truncate);
-    QAction* hide = view->addAction(tr("Hide Unknown Files"), this, &MainWindowController::toggleHideUnkownFiles);
+    QAction* hide = view->addAction(tr("Hide Unknown Files"), this, &MainWindowController::toggleHideUnknownFiles);
     hide->setData(0);
-    QAction* show = view->addAction(tr("Show Unknown Files"), this, &MainWindowController::toggleHideUnkownFiles);
+    QAction* show = view->addAction(tr("Show Unknown Files"), this, &MainWindowController::toggleHideUnknownFiles);
     show->setData(1);
     m_hideUnknownItems = {hide, show};
-    m_actions.insert(QStringLiteral("toggleHideUnkownFiles"), hide);
-    m_actions.insert(QStringLiteral("toggleHideUnkownFiles1"), show);
+    m_actions.insert(QStringLiteral("toggleHideUnknownFiles"), hide);
+    m_actions.insert(QStringLiteral("toggleHideUnknownFiles1"), show);
 
     QMenu* tools = bar->addMenu(tr("&Tools"));
     QAction* reprocess = tools->addAction(tr("Reprocess Current File"), m_view.get(), &MainView::reprocessCurrentFile);
@@ -350,6 +430,16 @@ void MainWindowController::buildMenus()
     if (QAction* updates = AboutDialog::createCheckForUpdatesAction(this))
         help->addAction(updates);
 
+    // Pictures for the commands a user looks for first.
+    const std::pair<const char*, const char*> pictures[] = {
+        {"openFile", "document-open"},           {"openDirectory", "folder-open"},
+        {"menuExportNew", "document-save-as"},   {"mainmenuTogglePreviewPanel", "view-preview"},
+        {"toggleFilelistFilter", "view-filter"}, {"compareInWindow", "view-dual"},
+        {"performExtFind", "edit-find"},         {"mainmenuToggleSidebar", "view-sidebar"},
+    };
+    for (const auto& [command, icon] : pictures)
+        action(QString::fromLatin1(command))->setIcon(PlatformIcons::themedIcon(QString::fromLatin1(icon)));
+
     for (QMenu* menu : bar->findChildren<QMenu*>())
         connect(menu, &QMenu::aboutToShow, this, &MainWindowController::validateMenuItems);
 }
@@ -366,7 +456,7 @@ void MainWindowController::validateMenuItems()
          {QStringLiteral("menuExportNew"), QStringLiteral("compareInWindow"), QStringLiteral("compareExtendedInWindow"),
           QStringLiteral("menuRemoveImageMetadata"), QStringLiteral("saveProjectAs"), QStringLiteral("tbExport")})
         action(name)->setEnabled(canExportAll);
-    const bool wrapping = m_settings.boolValue(QStringLiteral("wrapLongLines"));
+    const bool wrapping = m_settings.get(SettingKeys::wrapLongLines);
     for (QAction* item : std::as_const(m_wrapItems))
         item->setVisible(item->data().toInt() < 1 ? !wrapping : wrapping);
     for (QAction* item : std::as_const(m_hideUnknownItems))
@@ -375,7 +465,10 @@ void MainWindowController::validateMenuItems()
     action(QStringLiteral("performProjectFind"))->setEnabled(m_searchItem && m_searchItem->isVisible());
     action(QStringLiteral("mainmenuToggleSidebar"))
         ->setText(m_ui->sidebarSplitView->isCollapsed() ? tr("Show Sidebar") : tr("Hide Sidebar"));
-    action(QStringLiteral("mainmenuTogglePreviewPanel"))->setEnabled(m_worker.currentFilePath().has_value());
+    QAction* quickLook = action(QStringLiteral("mainmenuTogglePreviewPanel"));
+    quickLook->setEnabled(m_worker.currentFilePath().has_value());
+    const PreviewPanel* panel = m_view ? m_view->previewPanel() : nullptr;
+    quickLook->setText(panel && panel->isVisible() ? tr("Close Quick Look") : tr("Quick Look"));
     const bool runDone = m_worker.processingIsDone() && m_view && !m_view->filelist().isEmpty();
     action(QStringLiteral("removeLocationInfo"))->setEnabled(runDone);
     action(QStringLiteral("extractAttachments"))->setEnabled(runDone);
@@ -384,15 +477,32 @@ void MainWindowController::validateMenuItems()
         ->setEnabled(current && (current->hasPreviews() || current->hasCover()));
     action(QStringLiteral("copyGeneralInfo"))->setEnabled(m_view && m_view->canExport());
     action(QStringLiteral("reprocessCurrentFile"))->setEnabled(m_worker.currentFile() != nullptr);
+    if (m_emptyState) {
+        const bool empty = !m_view || m_view->filelist().isEmpty();
+        if (empty && m_emptyState->isHidden())
+            m_emptyState->raise();
+        m_emptyState->setVisible(empty);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Files
 
-QList<QUrl> MainWindowController::chooseFilesAndFolders(bool foldersOnly)
+void MainWindowController::choose(const QString& title, QFileDialog::FileMode mode,
+                                  std::function<void(const QList<QUrl>&)> done)
 {
-    return foldersOnly ? QList<QUrl>{QFileDialog::getExistingDirectoryUrl(this, tr("Open Folder"))}
-                       : QFileDialog::getOpenFileUrls(this, tr("Open"));
+    auto* dialog = new QFileDialog(this, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(mode);
+    if (mode == QFileDialog::Directory)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    connect(dialog, &QFileDialog::urlsSelected, this, [this, done = std::move(done)](const QList<QUrl>& urls) {
+        if (urls.isEmpty())
+            return;
+        m_app.noteRecentDocuments(urls);
+        done(urls);
+    });
+    dialog->open();
 }
 
 void MainWindowController::processUrls(const QList<QUrl>& urls)
@@ -409,35 +519,106 @@ void MainWindowController::processUrls(const QList<QUrl>& urls)
     });
 }
 
+// One panel cannot pick files and folders at once: Open and Add pick files, Open Folder and Add
+// Folder a folder.
 void MainWindowController::openFile()
 {
-    auto* dialog = new QFileDialog(this, tr("Open"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    connect(dialog, &QFileDialog::urlsSelected, this, [this](const QList<QUrl>& urls) { processUrls(urls); });
-    dialog->open();
+    choose(tr("Open"), QFileDialog::ExistingFiles, [this](const QList<QUrl>& urls) { processUrls(urls); });
+}
+
+void MainWindowController::openDirectory()
+{
+    choose(tr("Open Folder"), QFileDialog::Directory, [this](const QList<QUrl>& urls) { processUrls(urls); });
 }
 
 void MainWindowController::addFile()
 {
-    auto* dialog = new QFileDialog(this, tr("Add Files"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    connect(dialog, &QFileDialog::urlsSelected, this, [this](const QList<QUrl>& urls) {
+    choose(tr("Add Files"), QFileDialog::ExistingFiles, [this](const QList<QUrl>& urls) {
         QPointer<MainView> view = m_view.get();
         QTimer::singleShot(0, this, [view, urls] {
             if (view)
                 view->processAdditionalFiles(urls);
         });
     });
-    dialog->open();
 }
 
-void MainWindowController::openDirectory()
+void MainWindowController::addDirectory()
 {
-    const QList<QUrl> urls = chooseFilesAndFolders(true);
-    if (!urls.isEmpty() && !urls.first().isEmpty())
-        processUrls(urls);
+    choose(tr("Add Folder"), QFileDialog::Directory, [this](const QList<QUrl>& urls) {
+        QPointer<MainView> view = m_view.get();
+        QTimer::singleShot(0, this, [view, urls] {
+            if (view)
+                view->processAdditionalFiles(urls);
+        });
+    });
+}
+
+void MainWindowController::rebuildRecentMenu()
+{
+    m_recentMenu->clear();
+    const QStringList recent = m_app.recentDocuments();
+    for (const QString& path : recent) {
+        const QFileInfo info(path);
+        QAction* item = m_recentMenu->addAction(PlatformIcons::iconForFile(path),
+                                                info.fileName().isEmpty() ? path : info.fileName());
+        item->setToolTip(path);
+        // A file or folder gone since stays listed, as the desktop's own recent lists do, but cannot be opened.
+        item->setEnabled(info.exists());
+        connect(item, &QAction::triggered, this, [this, path] {
+            m_app.noteRecentDocuments({QUrl::fromLocalFile(path)});
+            if (m_view->filelist().isEmpty())
+                processUrls({QUrl::fromLocalFile(path)});
+            else
+                m_app.doWorkInNewWindow({QUrl::fromLocalFile(path)});
+        });
+    }
+    if (recent.isEmpty())
+        m_recentMenu->addAction(tr("No Recent Items"))->setEnabled(false);
+    m_recentMenu->addSeparator();
+    QAction* clear = m_recentMenu->addAction(tr("Clear Menu"), this, [this] { m_app.clearRecentDocuments(); });
+    clear->setObjectName(QStringLiteral("clearRecentDocuments"));
+    clear->setEnabled(!recent.isEmpty());
+}
+
+void MainWindowController::buildEmptyState()
+{
+    // Over the whole window while the list is empty; drops still reach the window under it.
+    m_emptyState = new QWidget(centralWidget());
+    m_emptyState->setObjectName(QStringLiteral("emptyState"));
+    m_emptyState->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(m_emptyState);
+    layout->addStretch(2);
+    auto* picture = new QLabel(m_emptyState);
+    picture->setObjectName(QStringLiteral("emptyStatePicture"));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setPixmap(
+        PlatformIcons::themedIcon(QStringLiteral("document-open")).pixmap(QSize(96, 96), devicePixelRatioF()));
+    layout->addWidget(picture);
+    auto* line = new QLabel(tr("Drop files or folders here"), m_emptyState);
+    line->setObjectName(QStringLiteral("emptyStateText"));
+    line->setAlignment(Qt::AlignCenter);
+    QFont large = line->font();
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    line->setFont(large);
+    line->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(line);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* openFiles =
+        new QPushButton(PlatformIcons::themedIcon(QStringLiteral("document-open")), tr("Open Files…"), m_emptyState);
+    openFiles->setObjectName(QStringLiteral("emptyStateOpenFiles"));
+    connect(openFiles, &QPushButton::clicked, this, &MainWindowController::openFile);
+    auto* openFolder =
+        new QPushButton(PlatformIcons::themedIcon(QStringLiteral("folder-open")), tr("Open Folder…"), m_emptyState);
+    openFolder->setObjectName(QStringLiteral("emptyStateOpenFolder"));
+    connect(openFolder, &QPushButton::clicked, this, &MainWindowController::openDirectory);
+    buttons->addWidget(openFiles);
+    buttons->addWidget(openFolder);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    layout->addStretch(3);
+    centralWidget()->installEventFilter(this);
+    m_emptyState->setGeometry(centralWidget()->rect());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -497,14 +678,14 @@ void MainWindowController::toggleSidebar()
     m_openSidebar = split->isCollapsed();
     if (currentTab() == ComparisonTab)
         m_openSidebarForComparison = m_openSidebar;
-    m_settings.setValue(QStringLiteral("sidebarIsHidden"), !m_openSidebar);
+    m_settings.set(SettingKeys::sidebarIsHidden, !m_openSidebar);
     split->toggleSidebar();
 }
 
-void MainWindowController::toggleHideUnkownFiles()
+void MainWindowController::toggleHideUnknownFiles()
 {
     m_hideUnknownFiles = !m_hideUnknownFiles;
-    m_settings.setValue(QStringLiteral("hideUnknownFiles"), m_hideUnknownFiles);
+    m_settings.set(SettingKeys::hideUnknownFiles, m_hideUnknownFiles);
     m_ui->btnHideUnknownFiles->setChecked(m_hideUnknownFiles);
     m_view->updateFilelistFilter();
     validateMenuItems();
@@ -512,9 +693,7 @@ void MainWindowController::toggleHideUnkownFiles()
 
 void MainWindowController::clickWrapLongLines()
 {
-    const bool wrap = m_settings.boolValue(QStringLiteral("wrapLongLines"));
-    m_settings.setValue(QStringLiteral("wrapLongLines"), wrap ? 0 : 1);
-    emit wrapLongLinesDidChanged();
+    m_settings.set(SettingKeys::wrapLongLines, !m_settings.get(SettingKeys::wrapLongLines));
     validateMenuItems();
 }
 
@@ -539,7 +718,7 @@ void MainWindowController::exchangeViews()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Title and map
+// Title
 
 void MainWindowController::updateWindowTitle()
 {
@@ -554,36 +733,6 @@ void MainWindowController::updateWindowTitle()
     setWindowTitle(QStringLiteral("Veltrix"));
 }
 
-std::optional<MapLocationInfo> MainWindowController::mapLocationInfo() const
-{
-    return m_worker.currentMapLocationInfo();
-}
-
-QList<std::pair<MapLocationInfo, int>> MainWindowController::allMapLocationInfo() const
-{
-    QList<std::pair<MapLocationInfo, int>> all;
-    const QList<FilelistItemPtr> items = m_view->arrangedModel()->arrangedItems();
-    for (int row = 0; row < items.size(); ++row)
-        if (const std::optional<MapLocationInfo> info = items.at(row)->mapLocationInfo())
-            all.append({*info, row});
-    return all;
-}
-
-void MainWindowController::selectFileByMapLocationInfo(const MapLocationInfo& info, int lastIndexInList)
-{
-    FilelistTable* table = m_ui->filelistTable;
-    const QModelIndexList selected = table->selectionModel()->selectedRows();
-    if (selected.size() == 1 && selected.first().row() == lastIndexInList)
-        return;
-    const FilelistItemPtr item = m_view->arrangedModel()->itemAt(lastIndexInList);
-    if (!item || item->filename() != info.filename) {
-        VLOG("not found by last known index");
-        return;
-    }
-    table->selectionModel()->setCurrentIndex(m_view->arrangedModel()->index(lastIndexInList, 0),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Drops on the window
 
@@ -591,7 +740,7 @@ int MainWindowController::dropOperationFor(const QMimeData* data, int allowedOpe
 {
     if (!data)
         return 0;
-    if (data->hasFormat(QString::fromLatin1(kVeltrixFilelistPBoardType)) && m_app.draggingSourceWindow() == this)
+    if (data->hasFormat(QString::fromLatin1(kFileListMimeType)) && m_app.draggingSourceWindow() == this)
         return 0;
     if (!data->hasUrls())
         return 0;
@@ -607,9 +756,12 @@ bool MainWindowController::performDrop(const QMimeData* data, int allowedOperati
         for (const QUrl& url : data->urls())
             if (url.isLocalFile())
                 urls.append(url);
+    const bool fromAList = data && data->hasFormat(QString::fromLatin1(kFileListMimeType));
     m_app.setDraggingSourceWindow(nullptr);
     if (urls.isEmpty())
         return false;
+    if (!fromAList)
+        m_app.noteRecentDocuments(urls);
     if (urls.size() == 1 && ProjectDocument::isProjectDocumentPath(urls.first().toLocalFile())) {
         processUrls(urls);
         return true;

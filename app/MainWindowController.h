@@ -3,11 +3,13 @@
 #include "pipeline/WindowWorker.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,12 +66,6 @@ public:
     void updateWindowTitle();
     bool isHideUnknownFiles() const { return m_hideUnknownFiles; }
     bool openSidebar() const { return m_openSidebar; }
-    bool openSidebarForComparison() const { return m_openSidebarForComparison; }
-
-    std::optional<MapLocationInfo> mapLocationInfo() const;
-    // Every arranged item with a location, with its row ("lastIndexInList").
-    QList<std::pair<MapLocationInfo, int>> allMapLocationInfo() const;
-    void selectFileByMapLocationInfo(const MapLocationInfo& info, int lastIndexInList);
 
     // Enabling, check marks, visibility and titles of the commands.
     void validateMenuItems();
@@ -84,8 +80,9 @@ public:
     void openProject(const QString& path);
     // The window's pieces, created on first use (null before).
     FilterRuleEditor* ruleEditor() const { return m_ruleEditor; }
-    DebugActions* debugActions() const { return m_debugActions; }
     QMenu* debugMenu() const { return m_debugMenu; }
+    QMenu* recentMenu() const { return m_recentMenu; }
+    QWidget* emptyState() const { return m_emptyState; }
 
 public slots:
     // Commands (one slot per menu command; those marked "not yet" are the places where the
@@ -93,6 +90,7 @@ public slots:
     void openFile();
     void addFile();
     void openDirectory();
+    void addDirectory();
     void selectViewClick(int segment);
     void selectGeneralTab() { setCurrentTab(GeneralTab); }
     void selectExtendedTab() { setCurrentTab(ExtendedTab); }
@@ -100,7 +98,7 @@ public slots:
     void selectCustomTab() { setCurrentTab(CustomTab); }
     void toggleSidebar();
     void mainmenuToggleSidebar() { toggleSidebar(); }
-    void toggleHideUnkownFiles();
+    void toggleHideUnknownFiles();
     void clickWrapLongLines();
     void toggleFilelistFilter();
     void mainmenuTogglePreviewPanel();
@@ -116,13 +114,10 @@ public slots:
     void extractPreviewsAndCover();
     void saveProjectAs();
     void exchangeViews();
-    void copyDebugOutput(const QString& command);
     void closeWindow() { close(); }
 
-signals:
-    void wrapLongLinesDidChanged();
-
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -134,13 +129,21 @@ private:
     void windowWillClose();
     void buildToolbar();
     void buildMenus();
+    void buildEmptyState();
+    // Accessible names and descriptions of the controls whose text does not say what they are.
+    void nameControls();
+    void rebuildRecentMenu();
+    // A window-modal panel; chosen locations go to done.
+    void choose(const QString& title, QFileDialog::FileMode mode, std::function<void(const QList<QUrl>&)> done);
     QAction* addCommand(QMenu* menu, const QString& name, const QString& title, void (MainWindowController::*slot)(),
                         const QKeySequence& shortcut = {});
-    QList<QUrl> chooseFilesAndFolders(bool foldersOnly);
     void connectCommands();
     void openRemovalSheet(bool locationOnly);
     void setProjectName(const QString& name);
     void showCustomText(const QString& text);
+    // True when the keys are the shortcut of one of the window's enabled commands that a text field
+    // must not keep for itself.
+    bool isWindowShortcut(const QKeySequence& keys) const;
 
     AppController& m_app;
     Settings& m_settings;
@@ -162,6 +165,8 @@ private:
     ExtractionCommands* m_extraction = nullptr;
     DebugActions* m_debugActions = nullptr;
     QMenu* m_debugMenu = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QWidget* m_emptyState = nullptr; // the drop target shown while the list is empty
     OpenWithMenuHelper* m_openWith = nullptr;
     QObject* m_project = nullptr; // the worker's project: its objectName is the name in the title
 };

@@ -26,8 +26,6 @@
 
 namespace {
 
-const QString kEnableDebugKey = QStringLiteral("enableDebug");
-
 void showWindowModalMessage(QWidget* window, QMessageBox::Icon icon, const QString& text, const QString& details,
                             const QString& name)
 {
@@ -72,10 +70,10 @@ void MainWindowController::connectCommands()
     m_debugMenu->addSeparator();
     addCommand(m_debugMenu, QStringLiteral("exchangeViews"), tr("Exchange Views"),
                &MainWindowController::exchangeViews);
-    m_debugMenu->menuAction()->setVisible(m_settings.boolValue(kEnableDebugKey));
+    m_debugMenu->menuAction()->setVisible(m_settings.get(SettingKeys::enableDebug));
     connect(&m_settings, &Settings::changed, this, [this](const QString& key) {
-        if (key == kEnableDebugKey)
-            m_debugMenu->menuAction()->setVisible(m_settings.boolValue(kEnableDebugKey));
+        if (key == SettingKeys::enableDebug)
+            m_debugMenu->menuAction()->setVisible(m_settings.get(SettingKeys::enableDebug));
     });
     connect(m_debugActions, &DebugActions::customTextReady, this, &MainWindowController::showCustomText);
 
@@ -125,12 +123,6 @@ void MainWindowController::showCustomText(const QString& text)
     m_ui->customText->setFont(fixed);
     m_ui->customText->setPlainText(text);
     setCurrentTab(CustomTab);
-}
-
-void MainWindowController::copyDebugOutput(const QString& command)
-{
-    if (QAction* item = m_debugActions->action(command))
-        item->trigger();
 }
 
 void MainWindowController::menuExportNew()

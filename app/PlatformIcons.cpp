@@ -9,19 +9,55 @@
 
 namespace PlatformIcons {
 
-QIcon iconForFile(const QString& path)
+QIcon themedIcon(const QString& name, const QString& shippedName)
+{
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(shippedName.isEmpty() ? name : shippedName));
+}
+
+QIcon iconForKind(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Video:
+        return themedIcon(QStringLiteral("video-x-generic"));
+    case FileKind::Audio:
+        return themedIcon(QStringLiteral("audio-x-generic"));
+    case FileKind::Image:
+        return themedIcon(QStringLiteral("image-x-generic"));
+    case FileKind::Folder:
+        return themedIcon(QStringLiteral("folder"));
+    case FileKind::Failed:
+        return themedIcon(QStringLiteral("dialog-error"));
+    case FileKind::Unknown:
+        break;
+    }
+    return themedIcon(QStringLiteral("unknown"));
+}
+
+FileKind kindOf(bool isVideo, bool isAudio, bool isImage)
+{
+    return isVideo ? FileKind::Video : isAudio ? FileKind::Audio : isImage ? FileKind::Image : FileKind::Unknown;
+}
+
+QIcon iconForFile(const QString& path, std::optional<FileKind> kind)
 {
     static QMimeDatabase database;
     const QFileInfo info(path);
     if (info.isDir())
-        return QIcon::fromTheme(QStringLiteral("folder"), QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+        return iconForKind(FileKind::Folder);
     const QMimeType type = database.mimeTypeForFile(info);
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull())
-        icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    return icon;
+    for (const QString& name : {type.iconName(), type.genericIconName()})
+        if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    if (!kind) {
+        const QString media = type.name().section(QLatin1Char('/'), 0, 0);
+        kind = media == QLatin1String("video")   ? FileKind::Video
+               : media == QLatin1String("audio") ? FileKind::Audio
+               : media == QLatin1String("image") ? FileKind::Image
+                                                 : FileKind::Unknown;
+    }
+    return iconForKind(*kind);
 }
 
 QImage imageFromCoverData(const CoverData& cover)

@@ -111,12 +111,13 @@ void SidebarSplitView::resizeEvent(QResizeEvent* event)
     QSplitter::resizeEvent(event);
     if (count() != 2 || m_collapsing || isCollapsed() || !m_laidOut)
         return;
-    // The content absorbs the change (stretch); when it is already at its minimum the sidebar
-    // gives way, and a narrower view limits the remembered width with it.
-    const int maxWidth = sidebarMaxWidth();
-    const int current = sizes().value(m_sidebarViewIndex);
-    if (current > maxWidth && maxWidth >= kSidebarViewMinWidth)
-        setSidebarPaneWidth(maxWidth);
+    // The content absorbs the change: the sidebar keeps the width it had (the splitter alone would
+    // share the change out) unless the content would go below its minimum; then the sidebar gives
+    // way, and a narrower view limits the remembered width with it.
+    const int target =
+        std::max(std::min(static_cast<int>(m_lastSidebarWidth), sidebarMaxWidth()), kSidebarViewMinWidth);
+    if (sizes().value(m_sidebarViewIndex) != target)
+        setSidebarPaneWidth(target);
     if (width() >= kSidebarViewMinWidth + kContentViewMinWidth + handleWidth())
         m_lastSidebarWidth = sizes().value(m_sidebarViewIndex);
 }
@@ -141,14 +142,6 @@ void SidebarSplitView::toggleSidebar()
         showSidebar();
     else
         hideSidebar();
-}
-
-void SidebarSplitView::toggleSidebarAnimated()
-{
-    if (isCollapsed())
-        showSidebarAnimated();
-    else
-        hideSidebarAnimated();
 }
 
 void SidebarSplitView::showSidebar()

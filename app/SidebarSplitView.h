@@ -41,7 +41,6 @@ public:
     void setAnimationEnabled(bool enabled) { m_animationEnabled = enabled; }
 
     void toggleSidebar();
-    void toggleSidebarAnimated();
     void showSidebar();
     void hideSidebar();
     void showSidebarWithoutAnimation();

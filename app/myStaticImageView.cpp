@@ -41,10 +41,3 @@ void myStaticImageView::paintEvent(QPaintEvent*)
     const QSizeF imageSize = m_image.deviceIndependentSize();
     painter.drawImage(drawnRect(imageSize, size()), m_image);
 }
-
-void myStaticImageView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (m_doubleAction)
-        m_doubleAction();
-    QWidget::mouseDoubleClickEvent(event);
-}

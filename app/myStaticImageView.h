@@ -3,10 +3,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include <functional>
-
 // Shows one picture (a cover, a preview or the file's icon) centred, at its natural size when it
-// fits and scaled down to fit otherwise; reports double-clicks. Main thread only.
+// fits and scaled down to fit otherwise. Main thread only.
 class myStaticImageView : public QWidget {
     Q_OBJECT
 public:
@@ -17,17 +15,14 @@ public:
     void setCoverImage(const QImage& image);
     const QImage& image() const { return m_image; }
     bool isCoverFromFile() const { return m_isCoverFromFile; }
-    void setDoubleAction(std::function<void()> action) { m_doubleAction = std::move(action); }
 
     // Where the picture is drawn within a view of the given size.
     static QRectF drawnRect(const QSizeF& imageSize, const QSizeF& viewSize);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QImage m_image;
     bool m_isCoverFromFile = false;
-    std::function<void()> m_doubleAction;
 };

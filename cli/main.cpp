@@ -342,7 +342,7 @@ int main(int argc, char* argv[])
 
     // The list as the window would show it: folders expanded, sorted like a file manager.
     FilelistFiller filler = FilelistFiller::fillerWithSourceArray(paths);
-    filler.sortFilelistLikeFinder();
+    filler.sortFilelistNaturally();
     const QList<FilelistItemPtr> list = filler.takeFilelist();
     int status = AllAnalysed;
     const auto fail = [&status](const FilelistItem& item, const QString& why) {
@@ -374,7 +374,7 @@ int main(int argc, char* argv[])
     Progress progress(!parser.isSet(quiet), list.size());
     qsizetype analysed = 0;
     DataCacher cacher(settings);
-    cacher.setMTMode(*mtMode);
+    cacher.setThreadMode(*mtMode);
     QObject::connect(&cacher, &DataCacher::dataCacherNewObjectReady, [&](const DataCacherNotice& notice) {
         if (notice.status == DataCacherNotice::Analysed && notice.file)
             progress.step(++analysed, notice.file->prefixedPath());

@@ -50,7 +50,7 @@ public:
     static std::optional<QStringList> listExtendedAttributesOnFileAtPath(const QString& path,
                                                                          VeltrixError* error = nullptr);
     // The macOS tag attribute clears the freedesktop tags ("user.xdg.tags") as well.
-    static bool removeExtendedAtrribute(const QString& name, const QString& path, VeltrixError* error = nullptr);
+    static bool removeExtendedAttribute(const QString& name, const QString& path, VeltrixError* error = nullptr);
 
     // Sets the modification date from "UTC yyyy-MM-dd HH:mm:ss".
     static bool touchDate(const std::optional<QString>& dateText, const std::optional<QString>& path,

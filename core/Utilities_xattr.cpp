@@ -162,7 +162,7 @@ std::optional<QStringList> Utilities::listExtendedAttributesOnFileAtPath(const Q
     return list;
 }
 
-bool Utilities::removeExtendedAtrribute(const QString& name, const QString& path, VeltrixError* error)
+bool Utilities::removeExtendedAttribute(const QString& name, const QString& path, VeltrixError* error)
 {
     const QByteArray file = QFile::encodeName(path);
     const auto remove = [&](const QString& attr, bool missingIsFine) {

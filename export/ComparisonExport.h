@@ -24,6 +24,7 @@ public:
     // The clipboard's HTML for several rows: "<table cellspacing=0>" around their lines.
     static QString pboardHtmlForRows(const ComparisonContent& rows);
 
+private:
     static QString _htmlLineForColumns(const QStringList& fileNames);
     static QString _htmlLineForItems(const QStringList& values, qsizetype totalColumns);
 };

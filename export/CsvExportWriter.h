@@ -14,8 +14,8 @@ public:
     QString format() const override { return QStringLiteral("csv"); }
     std::optional<QByteArray> write(const ExportEntryList& entries) const override;
 
+private:
     static void _convertForCSVFrom(const ExtTreeItemList& nodes, QStringList& rows, bool skipFilePrivate);
 
-private:
     bool m_skipFilePrivate;
 };

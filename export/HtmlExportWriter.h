@@ -12,10 +12,10 @@ public:
     QString format() const override { return QStringLiteral("html"); }
     std::optional<QByteArray> write(const ExportEntryList& entries) const override;
 
+private:
     // Appends the table rows of the nodes, depth first: a header row per group (even one whose
     // children are all left out), a name/value row per leaf.
     static void _convertForHTMLFrom(const ExtTreeItemList& nodes, QStringList& rows, bool skipFilePrivate);
 
-private:
     bool m_skipFilePrivate;
 };

@@ -42,9 +42,6 @@ public:
     bool doExportWithCompletionHandler(CompletionHandler handler);
     bool doExportInCompoundFileWithCompletionHandler(CompletionHandler handler);
     bool doExportInSeparateFilesWithCompletionHandler(CompletionHandler handler);
-    // One file per entry in the folder, each under a name no file has yet; a file that cannot
-    // be written is skipped. Completes with ExportFinished.
-    void _doExportInSeparateFilesToFolder(const QString& folder, const CompletionHandler& handler);
 
     // The extension of a format id, "" for an unrecognised one.
     static QString extensionForExportFormat(const QString& format);
@@ -64,6 +61,9 @@ public:
     std::optional<QByteArray> prepare(const QString& format, const ExportEntryList& entries) const;
 
 private:
+    // One file per entry in the folder, each under a name no file has yet; a file that cannot
+    // be written is skipped. Completes with ExportFinished.
+    void _doExportInSeparateFilesToFolder(const QString& folder, const CompletionHandler& handler);
 
     ExportDestinationChooser& m_chooser;
     ExportEntryList m_arrayWithData;

@@ -22,7 +22,7 @@ DataCacher::~DataCacher()
     cancelThreadsAndWait();
 }
 
-void DataCacher::setMTMode(int mode)
+void DataCacher::setThreadMode(int mode)
 {
     switch (mode) {
     case 1:
@@ -62,27 +62,27 @@ int DataCacher::_numberOfThreadsToWorkWithFilesCount(qsizetype queuedCount) cons
 
 qsizetype DataCacher::numberOfThreads() const
 {
-    std::lock_guard lock(safeLock);
-    return static_cast<qsizetype>(_threads.size());
+    std::lock_guard lock(m_safeLock);
+    return static_cast<qsizetype>(m_threads.size());
 }
 
 qsizetype DataCacher::numberOfLiveThreads() const
 {
-    std::lock_guard lock(safeLock);
+    std::lock_guard lock(m_safeLock);
     return static_cast<qsizetype>(m_liveWorkers.size());
 }
 
 void DataCacher::processFiles(const QList<FilelistItemPtr>& files)
 {
     if (!files.isEmpty())
-        fileQueue.addFilesToEnd(files);
-    const qsizetype queued = fileQueue.count();
+        m_fileQueue.addFilesToEnd(files);
+    const qsizetype queued = m_fileQueue.count();
     if (queued == 0)
         return;
     int count = 0;
     {
-        std::lock_guard lock(safeLock);
-        if (!_threads.empty())
+        std::lock_guard lock(m_safeLock);
+        if (!m_threads.empty())
             return;
         count = _numberOfThreadsToWorkWithFilesCount(queued);
     }
@@ -92,8 +92,8 @@ void DataCacher::processFiles(const QList<FilelistItemPtr>& files)
         auto record = std::make_unique<Worker>();
         Worker* worker = record.get();
         {
-            std::lock_guard lock(safeLock);
-            _threads.insert(worker);
+            std::lock_guard lock(m_safeLock);
+            m_threads.insert(worker);
             m_liveWorkers.insert(worker);
         }
         std::unique_ptr<QThread> thread(QThread::create([this, worker] { processFilesInThread(*worker); }));
@@ -105,7 +105,7 @@ void DataCacher::processFiles(const QList<FilelistItemPtr>& files)
 
 void DataCacher::processFileFirstly(const FilelistItemPtr& file)
 {
-    fileQueue.addForcedFileToStart(file);
+    m_fileQueue.addForcedFileToStart(file);
     if (numberOfThreads() == 0)
         processFiles({});
 }
@@ -113,13 +113,13 @@ void DataCacher::processFileFirstly(const FilelistItemPtr& file)
 void DataCacher::cancelThreads()
 {
     {
-        std::lock_guard lock(safeLock);
-        // Workers that are just leaving are no longer in _threads but could still take an entry.
+        std::lock_guard lock(m_safeLock);
+        // Workers that are just leaving are no longer in m_threads but could still take an entry.
         for (Worker* worker : m_liveWorkers)
             worker->stopRequested.store(true);
-        _threads.clear();
+        m_threads.clear();
     }
-    fileQueue.removeAll();
+    m_fileQueue.removeAll();
 }
 
 void DataCacher::cancelThreadsAndWait()
@@ -152,10 +152,10 @@ void DataCacher::processFilesInThread(Worker& me)
         bridge = TagrelayStayOpenProcess::init();
 
     if (debug) {
-        const qsizetype queued = fileQueue.count();
-        std::lock_guard lock(safeLock);
+        const qsizetype queued = m_fileQueue.count();
+        std::lock_guard lock(m_safeLock);
         VLOG("[%p] DC (of %ld) started with number of files: %ld ", static_cast<void*>(&me),
-             static_cast<long>(_threads.size()), static_cast<long>(queued));
+             static_cast<long>(m_threads.size()), static_cast<long>(queued));
     }
 
     bool cancelled = false;
@@ -166,14 +166,14 @@ void DataCacher::processFilesInThread(Worker& me)
                 cancelled = true;
                 break;
             }
-            DataCacherFileQueueItem entry = fileQueue.nextItem();
+            DataCacherFileQueueItem entry = m_fileQueue.nextItem();
             if (!entry.file)
                 break;
             switch (setFileIsInProcess(me, entry.file)) {
             case Stopped:
                 // An entry queued after the cancellation belongs to a later run. Its workers may
                 // have left already, finding the queue empty, so the main thread looks again.
-                if (fileQueue.returnItem(std::move(entry)))
+                if (m_fileQueue.returnItem(std::move(entry)))
                     QMetaObject::invokeMethod(
                         this, [this] { processFiles({}); }, Qt::QueuedConnection);
                 cancelled = true;
@@ -216,18 +216,18 @@ void DataCacher::processFilesInThread(Worker& me)
         if (cancelled)
             break;
         {
-            std::lock_guard lock(safeLock);
-            _threads.erase(&me);
+            std::lock_guard lock(m_safeLock);
+            m_threads.erase(&me);
         }
         // Files queued while this worker was leaving found it still registered and started no one.
-        if (fileQueue.count() == 0)
+        if (m_fileQueue.count() == 0)
             break;
-        std::lock_guard lock(safeLock);
+        std::lock_guard lock(m_safeLock);
         if (me.stopRequested.load()) {
             cancelled = true;
             break;
         }
-        _threads.insert(&me);
+        m_threads.insert(&me);
     }
 
     if (bridge) {
@@ -236,8 +236,8 @@ void DataCacher::processFilesInThread(Worker& me)
     }
     seam.reset();
     {
-        std::lock_guard lock(safeLock);
-        _threads.erase(&me);
+        std::lock_guard lock(m_safeLock);
+        m_threads.erase(&me);
     }
     if (debug) {
         if (cancelled)
@@ -250,16 +250,16 @@ void DataCacher::processFilesInThread(Worker& me)
 
 DataCacher::InProcessAnswer DataCacher::setFileIsInProcess(Worker& worker, const FilelistItemPtr& file)
 {
-    std::lock_guard lock(safeLock);
+    std::lock_guard lock(m_safeLock);
     if (worker.stopRequested.load())
         return Stopped;
     if (file->isDone())
         return AlreadyDone;
-    if (filesInProcess.count(file.get()) != 0) {
-        ++filesWaitingForFinishProcessing[file.get()];
+    if (m_filesInProcess.count(file.get()) != 0) {
+        ++m_filesWaitingForFinishProcessing[file.get()];
         return AnalysedElsewhere;
     }
-    filesInProcess.insert(file.get());
+    m_filesInProcess.insert(file.get());
     return StartAnalysis;
 }
 
@@ -268,12 +268,12 @@ bool DataCacher::setFileIsDone(Worker& worker, const FilelistItemPtr& file, cons
 {
     // One step, so nobody ever sees the item done without its result, and every entry that
     // waited for this analysis is answered exactly once.
-    std::lock_guard lock(safeLock);
-    filesInProcess.erase(file.get());
-    const auto found = filesWaitingForFinishProcessing.find(file.get());
-    waiting = found == filesWaitingForFinishProcessing.end() ? 0 : found->second;
-    if (found != filesWaitingForFinishProcessing.end())
-        filesWaitingForFinishProcessing.erase(found);
+    std::lock_guard lock(m_safeLock);
+    m_filesInProcess.erase(file.get());
+    const auto found = m_filesWaitingForFinishProcessing.find(file.get());
+    waiting = found == m_filesWaitingForFinishProcessing.end() ? 0 : found->second;
+    if (found != m_filesWaitingForFinishProcessing.end())
+        m_filesWaitingForFinishProcessing.erase(found);
     if (worker.stopRequested.load())
         return false;
     file->setVeltrixData(data);
@@ -301,7 +301,7 @@ void DataCacher::workerEnded(Worker& me)
 {
     bool last = false;
     {
-        std::lock_guard lock(safeLock);
+        std::lock_guard lock(m_safeLock);
         m_liveWorkers.erase(&me);
         last = m_liveWorkers.empty();
     }

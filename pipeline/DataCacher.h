@@ -48,7 +48,7 @@ Q_DECLARE_METATYPE(DataCacherNotice)
 //
 // Threads: the public methods run on the thread that created the DataCacher (the main thread).
 // processFilesInThread, setFileIsInProcess, setFileIsDone and dataReady run only on workers. Two
-// locks exist: the queue's lock and safeLock (the worker sets, the waiting counts and the items'
+// locks exist: the queue's lock and m_safeLock (the worker sets, the waiting counts and the items'
 // result fields); they are never held together.
 //
 // Cancelling (cancelThreads, cancelThreadsAndWait, destruction) drops the rest of the queue and the
@@ -74,7 +74,7 @@ public:
     // Queues the item to be taken next and starts one worker unless some are running.
     void processFileFirstly(const FilelistItemPtr& file);
 
-    void setMTMode(int mode);
+    void setThreadMode(int mode);
     int mtMode() const { return m_mode; }
 
     // Asks every worker to stop and drops the queue; returns at once.
@@ -86,13 +86,12 @@ public:
     qsizetype numberOfThreads() const;
     // Worker threads still alive, cancelled ones included.
     qsizetype numberOfLiveThreads() const;
-    qsizetype queuedCount() const { return fileQueue.count(); }
+    qsizetype queuedCount() const { return m_fileQueue.count(); }
 
     // Threads for N queued entries: 1 in mode 1 or for fewer than 11 entries, else one per started
     // ten entries, at most the mode's limit (2, 4 or 8 when the processors allow, else all
     // processors).
     static int numberOfThreadsForMode(int mode, qsizetype queuedCount, int processorCount);
-    int _numberOfThreadsToWorkWithFilesCount(qsizetype queuedCount) const;
 
 signals:
     void dataCacherNewObjectReady(const DataCacherNotice& notice);
@@ -100,6 +99,7 @@ signals:
     void workersDidEnd();
 
 private:
+    int _numberOfThreadsToWorkWithFilesCount(qsizetype queuedCount) const;
     struct Worker {
         std::atomic<bool> stopRequested{false};
     };
@@ -124,16 +124,16 @@ private:
     const AnalysisSeamFactory m_seamFactory;
     int m_mode = 1;
 
-    DataCacherFileQueue fileQueue;
+    DataCacherFileQueue m_fileQueue;
 
-    mutable std::mutex safeLock;
-    // Guarded by safeLock: the workers started and not yet ended nor cancelled; every worker whose
+    mutable std::mutex m_safeLock;
+    // Guarded by m_safeLock: the workers started and not yet ended nor cancelled; every worker whose
     // thread still runs (a cancelled one included); the items being analysed (kept alive by their
     // workers); per item being analysed, the queue entries that met it meanwhile.
-    std::unordered_set<Worker*> _threads;
+    std::unordered_set<Worker*> m_threads;
     std::unordered_set<Worker*> m_liveWorkers;
-    std::unordered_set<FilelistItem*> filesInProcess;
-    std::unordered_map<FilelistItem*, qsizetype> filesWaitingForFinishProcessing;
+    std::unordered_set<FilelistItem*> m_filesInProcess;
+    std::unordered_map<FilelistItem*, qsizetype> m_filesWaitingForFinishProcessing;
 
     std::vector<WorkerHandle> m_workers; // owner thread only
 };

@@ -103,11 +103,6 @@ FilelistFiller FilelistFiller::fillerWithSourceArray(const QList<QUrl>& urls)
     return FilelistFiller(paths);
 }
 
-FilelistFiller FilelistFiller::fillerWithSecurityScopedArray(const QList<QUrl>& urls)
-{
-    return fillerWithSourceArray(urls);
-}
-
 FilelistFiller::FilelistFiller(const QStringList& paths)
 {
     std::vector<PendingFolder> stack;
@@ -144,15 +139,15 @@ FilelistFiller::FilelistFiller(const QStringList& paths)
         }
     }
 
-    sortFilelistLikeFinder();
+    sortFilelistNaturally();
 }
 
-void FilelistFiller::sortFilelistLikeFinder()
+void FilelistFiller::sortFilelistNaturally()
 {
-    sortFilelistLikeFinder(m_filelist);
+    sortFilelistNaturally(m_filelist);
 }
 
-void FilelistFiller::sortFilelistLikeFinder(QList<FilelistItemPtr>& list)
+void FilelistFiller::sortFilelistNaturally(QList<FilelistItemPtr>& list)
 {
     QCollator collator(collationLocale());
     collator.setCaseSensitivity(Qt::CaseInsensitive);

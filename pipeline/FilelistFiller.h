@@ -24,8 +24,6 @@ class FilelistFiller {
 public:
     static FilelistFiller fillerWithSourceArray(const QStringList& paths);
     static FilelistFiller fillerWithSourceArray(const QList<QUrl>& urls);
-    // Linux has no access grants: the same as fillerWithSourceArray.
-    static FilelistFiller fillerWithSecurityScopedArray(const QList<QUrl>& urls);
 
     const QList<FilelistItemPtr>& filelist() const { return m_filelist; }
     QList<FilelistItemPtr> takeFilelist() { return std::exchange(m_filelist, {}); }
@@ -33,8 +31,8 @@ public:
     // Orders the list by prefixed path the way a file manager does: the current locale's
     // collation ignoring case, digit runs by value (file2 before file10), full- and half-width
     // forms alike; strings equal under those rules are put in order by their exact characters.
-    void sortFilelistLikeFinder();
-    static void sortFilelistLikeFinder(QList<FilelistItemPtr>& list);
+    void sortFilelistNaturally();
+    static void sortFilelistNaturally(QList<FilelistItemPtr>& list);
 
 private:
     explicit FilelistFiller(const QStringList& paths);

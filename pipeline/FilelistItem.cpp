@@ -10,14 +10,6 @@ FilelistItemPtr FilelistItem::itemWithFilenameAndPrefixedPath(const QString& fil
     return FilelistItemPtr(new FilelistItem(filename, prefixedPath));
 }
 
-FilelistItemPtr FilelistItem::itemWithFilenameSecurityScopedUrlAndPrefixedPath(const QString& filename,
-                                                                               const std::optional<QUrl>& grant,
-                                                                               const QString& prefixedPath)
-{
-    Q_UNUSED(grant);
-    return itemWithFilenameAndPrefixedPath(filename, prefixedPath);
-}
-
 QIcon FilelistItem::icon() const
 {
     std::lock_guard lock(m_fieldsLock);

@@ -4,7 +4,6 @@
 
 #include <QIcon>
 #include <QString>
-#include <QUrl>
 
 #include <atomic>
 #include <memory>
@@ -33,23 +32,15 @@ struct MapLocationInfo {
 // isFailed (under the DataCacher's processing lock); the main thread reads them at any time. Each
 // read or write of the result or the icon is indivisible, and the flags are atomic, so readers
 // never see a torn value. The icon and the busy mark belong to the file list table.
-//
-// Access grants do not exist on Linux: an item never holds one, whatever it was created with.
 class FilelistItem {
 public:
     static FilelistItemPtr itemWithFilenameAndPrefixedPath(const QString& filename, const QString& prefixedPath);
-    // The grant is dropped: the platform has nothing to start access with.
-    static FilelistItemPtr itemWithFilenameSecurityScopedUrlAndPrefixedPath(const QString& filename,
-                                                                            const std::optional<QUrl>& grant,
-                                                                            const QString& prefixedPath);
 
     FilelistItem(const FilelistItem&) = delete;
     FilelistItem& operator=(const FilelistItem&) = delete;
 
     const QString& filename() const { return m_filename; }
     const QString& prefixedPath() const { return m_prefixedPath; }
-    // Always absent on Linux.
-    std::optional<QUrl> securityScopedUrl() const { return std::nullopt; }
 
     QIcon icon() const;
     void setIcon(const QIcon& icon);

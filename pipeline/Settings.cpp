@@ -7,6 +7,20 @@ namespace {
 const QString kOrganisation = QStringLiteral("Veltrix");
 const QString kApplication = QStringLiteral("Veltrix");
 
+namespace K = SettingKeys;
+
+// A row of the defaults table: the default has the key's own type.
+template <typename T> std::pair<QString, QVariant> entry(SettingKey<T> key, const T& value)
+{
+    return {key.name, QVariant::fromValue(value)};
+}
+
+// Keys that earlier versions stored under another name: old name, present key.
+const std::pair<QLatin1String, QLatin1String> kRenamedKeys[] = {
+    // The macOS design's name for the window frame.
+    {QLatin1String("NSWindow Frame MainWindow"), SettingKeys::mainWindowGeometry.name},
+};
+
 const QHash<QString, QVariant>& defaultsByKey()
 {
     static const QHash<QString, QVariant> byKey = [] {
@@ -22,13 +36,16 @@ const QHash<QString, QVariant>& defaultsByKey()
 
 Settings::Settings(Source source, QObject* parent) : QObject(parent)
 {
-    if (source == Source::StoredAndDefaults)
+    if (source == Source::StoredAndDefaults) {
         m_store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
+        renameOldKeys();
+    }
 }
 
 Settings::Settings(const QString& iniFilePath, QObject* parent)
     : QObject(parent), m_store(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat))
 {
+    renameOldKeys();
 }
 
 Settings::~Settings() = default;
@@ -37,44 +54,69 @@ const QList<std::pair<QString, QVariant>>& Settings::registeredDefaults()
 {
     static const QList<std::pair<QString, QVariant>> defaults = {
         // No dock on Linux: a process left without a window could only be reached by starting it again.
-        {QStringLiteral("terminateAppWhenAllWindowsClosed"), true},
-        {QStringLiteral("sidebarWidth"), 160.0},
-        {QStringLiteral("sidebarPos"), 0},
-        {QStringLiteral("extRowHeight"), 16},
-        {QStringLiteral("extFontSize"), 12},
-        {QStringLiteral("quickViewFontSize"), 11},
-        {QStringLiteral("quickViewRowHeight"), 15},
-        {QStringLiteral("lastExportFormat"), QStringLiteral("txt")},
-        {QStringLiteral("lastExportType"), 1},
-        {QStringLiteral("lastComparisonExportFormat"), QStringLiteral("csv")},
-        {QStringLiteral("lastExportWithoutFilePrivate"), false},
-        {QStringLiteral("lastTab"), 0},
-        {QStringLiteral("openTab"), 0},
-        {QStringLiteral("hideUnknownFiles"), false},
-        {QStringLiteral("enableDebug"), false},
-        {QStringLiteral("enableExperimentalPreferences"), false},
-        {QStringLiteral("compareFilesLimit"), 70},
-        {QStringLiteral("extComparisonHighlightValue"), 7},
-        {QStringLiteral("genComparisonHighlightValue"), 7},
-        {QStringLiteral("wrapLongLines"), true},
-        {QStringLiteral("firstColumnBold"), true},
-        {QStringLiteral("extParameterRightAlign"), true},
-        {QStringLiteral("useSIUnits"), true},
-        {QStringLiteral("useSlowThumbProcessing"), true},
-        {QStringLiteral("displayOtherTracksInGeneral"), false},
-        {QStringLiteral("videoUtility"), QStringLiteral("mediainfo")},
-        {QStringLiteral("computeFileHashes"), false},
-        {QStringLiteral("useSystemMetadata"), true},
-        {QStringLiteral("showCoincidences"), false},
-        {QStringLiteral("MTMode"), 0},
-        {QStringLiteral("useQuickInfoService"), false},
-        {QStringLiteral("mapType"), 0},
+        entry(K::terminateAppWhenAllWindowsClosed, true),
+        entry(K::sidebarWidth, 160.0),
+        entry(K::sidebarPos, 0),
+        entry(K::extRowHeight, 16),
+        entry(K::extFontSize, 12),
+        entry(K::quickViewFontSize, 11),
+        entry(K::quickViewRowHeight, 15),
+        entry(K::lastExportFormat, QStringLiteral("txt")),
+        entry(K::lastExportType, 1),
+        entry(K::lastComparisonExportFormat, QStringLiteral("csv")),
+        entry(K::lastExportWithoutFilePrivate, false),
+        entry(K::lastTab, 0),
+        entry(K::openTab, 0),
+        entry(K::hideUnknownFiles, false),
+        entry(K::enableDebug, false),
+        entry(K::enableExperimentalPreferences, false),
+        entry(K::compareFilesLimit, 70),
+        entry(K::extComparisonHighlightValue, 7),
+        entry(K::genComparisonHighlightValue, 7),
+        entry(K::wrapLongLines, true),
+        entry(K::firstColumnBold, true),
+        entry(K::extParameterRightAlign, true),
+        entry(K::useSIUnits, true),
+        entry(K::useSlowThumbProcessing, true),
+        entry(K::displayOtherTracksInGeneral, false),
+        entry(K::videoUtility, QStringLiteral("mediainfo")),
+        entry(K::computeFileHashes, false),
+        entry(K::useSystemMetadata, true),
+        entry(K::showCoincidences, false),
+        entry(K::MTMode, 0),
+        entry(K::useQuickInfoService, false),
+        entry(K::mapType, 0),
         // Analyses run in the veltrix-analyzer helper unless this is on (tests, diagnostics).
-        {QStringLiteral("analyzeInProcess"), false},
+        entry(K::analyzeInProcess, false),
         // Seconds without any progress after which the helper's analysis is given up.
-        {QStringLiteral("analyzerTimeLimit"), 20.0},
+        entry(K::analyzerTimeLimit, 20.0),
     };
     return defaults;
+}
+
+void Settings::renameOldKeys()
+{
+    // Read once: the value moves to its present key (unless one is stored there already) and the
+    // old key goes, so nothing writes it again.
+    for (const auto& [oldKey, key] : kRenamedKeys) {
+        if (!m_store->contains(oldKey))
+            continue;
+        if (!m_store->contains(key))
+            m_store->setValue(key, m_store->value(oldKey));
+        m_store->remove(oldKey);
+    }
+}
+
+QString Settings::comparisonColumnWidthKey(int column)
+{
+    return QStringLiteral("extComparisonColumnWidth%1").arg(column);
+}
+
+double Settings::textScale() const
+{
+    const int size = get(SettingKeys::extFontSize);
+    const int standard = registeredDefault(SettingKeys::extFontSize.name).toInt();
+    return size > 0 && standard > 0 ? double(size) / standard : 1.0;
 }
 
 QVariant Settings::registeredDefault(const QString& key)
@@ -150,13 +192,13 @@ void Settings::sync()
 AnalysisOptions Settings::analysisOptions() const
 {
     std::lock_guard lock(m_lock);
-    auto flag = [this](const char* key) { return valueLocked(QString::fromLatin1(key)).toBool(); };
+    auto flag = [this](SettingKey<bool> key) { return valueLocked(key.name).toBool(); };
     AnalysisOptions options;
-    options.useSIUnits = flag("useSIUnits");
-    options.useSlowThumbProcessing = flag("useSlowThumbProcessing");
-    options.displayOtherTracksInGeneral = flag("displayOtherTracksInGeneral");
-    options.computeFileHashes = flag("computeFileHashes");
-    options.skipExtAttributes = !flag("useSystemMetadata");
-    options.videoUtility = valueLocked(QStringLiteral("videoUtility")).toString();
+    options.useSIUnits = flag(K::useSIUnits);
+    options.useSlowThumbProcessing = flag(K::useSlowThumbProcessing);
+    options.displayOtherTracksInGeneral = flag(K::displayOtherTracksInGeneral);
+    options.computeFileHashes = flag(K::computeFileHashes);
+    options.skipExtAttributes = !flag(K::useSystemMetadata);
+    options.videoUtility = valueLocked(K::videoUtility.name).toString();
     return options;
 }

@@ -2,15 +2,77 @@
 
 #include "analysis/AnalysisOptions.h"
 
+#include <QByteArray>
+#include <QLatin1String>
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <utility>
+
+// A settings key with the type of its value. Compares equal to the key text that Settings::changed
+// carries.
+template <typename T> struct SettingKey {
+    QLatin1String name;
+
+    friend bool operator==(const QString& changedKey, SettingKey key) { return changedKey == key.name; }
+};
+
+// Every key the program stores, with its type: the one place a key is spelt. The registered
+// defaults are in Settings::registeredDefaults(); the keys marked unregistered read false, 0 or the
+// empty text until stored.
+namespace SettingKeys {
+// The application and its windows.
+inline constexpr SettingKey<bool> terminateAppWhenAllWindowsClosed{QLatin1String("terminateAppWhenAllWindowsClosed")};
+inline constexpr SettingKey<double> sidebarWidth{QLatin1String("sidebarWidth")};
+inline constexpr SettingKey<int> sidebarPos{QLatin1String("sidebarPos")};
+inline constexpr SettingKey<bool> sidebarIsHidden{QLatin1String("sidebarIsHidden")}; // unregistered
+inline constexpr SettingKey<QByteArray> mainWindowGeometry{QLatin1String("mainWindowGeometry")}; // unregistered
+// File › Open Recent: the files and folders opened last, the latest first.
+inline constexpr SettingKey<QStringList> recentDocuments{QLatin1String("recentDocuments")}; // unregistered
+inline constexpr SettingKey<int> extRowHeight{QLatin1String("extRowHeight")};
+inline constexpr SettingKey<int> extFontSize{QLatin1String("extFontSize")};
+inline constexpr SettingKey<int> quickViewFontSize{QLatin1String("quickViewFontSize")};
+inline constexpr SettingKey<int> quickViewRowHeight{QLatin1String("quickViewRowHeight")};
+inline constexpr SettingKey<QString> lastExportFormat{QLatin1String("lastExportFormat")};
+inline constexpr SettingKey<int> lastExportType{QLatin1String("lastExportType")};
+inline constexpr SettingKey<QString> lastComparisonExportFormat{QLatin1String("lastComparisonExportFormat")};
+inline constexpr SettingKey<bool> lastExportWithoutFilePrivate{QLatin1String("lastExportWithoutFilePrivate")};
+inline constexpr SettingKey<int> lastTab{QLatin1String("lastTab")};
+inline constexpr SettingKey<int> openTab{QLatin1String("openTab")};
+inline constexpr SettingKey<bool> hideUnknownFiles{QLatin1String("hideUnknownFiles")};
+inline constexpr SettingKey<bool> enableDebug{QLatin1String("enableDebug")};
+inline constexpr SettingKey<bool> enableExperimentalPreferences{QLatin1String("enableExperimentalPreferences")};
+inline constexpr SettingKey<int> compareFilesLimit{QLatin1String("compareFilesLimit")};
+inline constexpr SettingKey<bool> extComparisonHighlight{QLatin1String("extComparisonHighlight")}; // unregistered
+inline constexpr SettingKey<int> extComparisonHighlightValue{QLatin1String("extComparisonHighlightValue")};
+inline constexpr SettingKey<bool> extComparisonDifferencesOnly{
+    QLatin1String("extComparisonDifferencesOnly")}; // unregistered
+inline constexpr SettingKey<int> genComparisonHighlightValue{QLatin1String("genComparisonHighlightValue")};
+inline constexpr SettingKey<bool> wrapLongLines{QLatin1String("wrapLongLines")};
+inline constexpr SettingKey<bool> firstColumnBold{QLatin1String("firstColumnBold")};
+inline constexpr SettingKey<bool> extParameterRightAlign{QLatin1String("extParameterRightAlign")};
+inline constexpr SettingKey<bool> showCoincidences{QLatin1String("showCoincidences")};
+inline constexpr SettingKey<bool> useQuickInfoService{QLatin1String("useQuickInfoService")};
+inline constexpr SettingKey<int> mapType{QLatin1String("mapType")};
+// The analysis and its workers.
+inline constexpr SettingKey<bool> useSIUnits{QLatin1String("useSIUnits")};
+inline constexpr SettingKey<bool> useSlowThumbProcessing{QLatin1String("useSlowThumbProcessing")};
+inline constexpr SettingKey<bool> displayOtherTracksInGeneral{QLatin1String("displayOtherTracksInGeneral")};
+inline constexpr SettingKey<QString> videoUtility{QLatin1String("videoUtility")};
+inline constexpr SettingKey<bool> computeFileHashes{QLatin1String("computeFileHashes")};
+inline constexpr SettingKey<bool> useSystemMetadata{QLatin1String("useSystemMetadata")};
+inline constexpr SettingKey<int> MTMode{QLatin1String("MTMode")};
+inline constexpr SettingKey<bool> debugDataCacher{QLatin1String("debugDataCacher")}; // unregistered
+inline constexpr SettingKey<bool> analyzeInProcess{QLatin1String("analyzeInProcess")};
+inline constexpr SettingKey<double> analyzerTimeLimit{QLatin1String("analyzerTimeLimit")};
+} // namespace SettingKeys
 
 // Every user setting, over one INI file in the XDG config folder ("Veltrix/Veltrix.ini"), with the
 // registered defaults: a stored value overrides its default; a key with neither reads as an invalid
@@ -52,16 +114,34 @@ public:
     // Writes pending changes to the file.
     void sync();
 
+    // Typed access by key: get(SettingKeys::sidebarWidth) is a double.
+    template <typename T> T get(SettingKey<T> key) const { return value(key.name).template value<T>(); }
+    template <typename T> void set(SettingKey<T> key, const std::type_identity_t<T>& v)
+    {
+        setValue(key.name, QVariant::fromValue<T>(v));
+    }
+    template <typename T> void reset(SettingKey<T> key) { resetValue(key.name); }
+
+    // The comparison's stored width of a file column ("extComparisonColumnWidth<column>"); 0 when
+    // none is stored.
+    static QString comparisonColumnWidthKey(int column);
+    int comparisonColumnWidth(int column) const { return intValue(comparisonColumnWidthKey(column)); }
+    void setComparisonColumnWidth(int column, int width) { setValue(comparisonColumnWidthKey(column), width); }
+
+    // "extFontSize" against its default: the summary texts and the comparison are the window's
+    // own type size times this, so they keep one type scale with the labels around them.
+    double textScale() const;
+
     // The analysis settings.
-    bool useSIUnits() const { return boolValue(QStringLiteral("useSIUnits")); }
-    bool useSlowThumbProcessing() const { return boolValue(QStringLiteral("useSlowThumbProcessing")); }
-    bool displayOtherTracksInGeneral() const { return boolValue(QStringLiteral("displayOtherTracksInGeneral")); }
-    bool computeFileHashes() const { return boolValue(QStringLiteral("computeFileHashes")); }
-    bool useSystemMetadata() const { return boolValue(QStringLiteral("useSystemMetadata")); }
-    QString videoUtility() const { return stringValue(QStringLiteral("videoUtility")); }
-    int mtMode() const { return intValue(QStringLiteral("MTMode")); }
-    bool debugDataCacher() const { return boolValue(QStringLiteral("debugDataCacher")); }
-    bool hideUnknownFiles() const { return boolValue(QStringLiteral("hideUnknownFiles")); }
+    bool useSIUnits() const { return get(SettingKeys::useSIUnits); }
+    bool useSlowThumbProcessing() const { return get(SettingKeys::useSlowThumbProcessing); }
+    bool displayOtherTracksInGeneral() const { return get(SettingKeys::displayOtherTracksInGeneral); }
+    bool computeFileHashes() const { return get(SettingKeys::computeFileHashes); }
+    bool useSystemMetadata() const { return get(SettingKeys::useSystemMetadata); }
+    QString videoUtility() const { return get(SettingKeys::videoUtility); }
+    int mtMode() const { return get(SettingKeys::MTMode); }
+    bool debugDataCacher() const { return get(SettingKeys::debugDataCacher); }
+    bool hideUnknownFiles() const { return get(SettingKeys::hideUnknownFiles); }
 
     // What a worker hands to every analysis, read in one go under the lock; skipExtAttributes is
     // set when "useSystemMetadata" is off.
@@ -72,6 +152,8 @@ signals:
 
 private:
     QVariant valueLocked(const QString& key) const;
+    // Moves values stored under the keys of earlier versions to their present keys.
+    void renameOldKeys();
 
     mutable std::mutex m_lock;          // guards m_store and m_memory
     std::unique_ptr<QSettings> m_store; // null for DefaultsOnly

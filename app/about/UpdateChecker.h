@@ -44,13 +44,12 @@ public:
     // Starts a check (dropping one in flight); finished follows, always exactly once.
     void check(const QUrl& feed, const QString& installedVersion = currentVersion());
 
-    // How an answer reads against the installed version.
-    static Result _readAnswer(const QByteArray& body, const QString& installedVersion);
-
 signals:
     void finished(const UpdateChecker::Result& result);
 
 private:
+    // How an answer reads against the installed version.
+    static Result _readAnswer(const QByteArray& body, const QString& installedVersion);
     void onFinished();
 
     QNetworkAccessManager* m_network;

@@ -6,6 +6,7 @@
 #include "export/ComparisonExport.h"
 #include "pipeline/Settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,21 +18,9 @@
 
 namespace {
 
-const QString kHighlight = QStringLiteral("extComparisonHighlight");
-const QString kHighlightValue = QStringLiteral("extComparisonHighlightValue");
-const QString kDifferencesOnly = QStringLiteral("extComparisonDifferencesOnly");
-const QString kWrapLongLines = QStringLiteral("wrapLongLines");
-const QString kFontSize = QStringLiteral("extFontSize");
-const QString kLimit = QStringLiteral("compareFilesLimit");
-
 // The width of a file column that has none stored for its position.
 constexpr int kTemplateColumnWidth = 200;
 constexpr int kLabelColumnWidth = 180;
-
-QString columnWidthKey(int column)
-{
-    return QStringLiteral("extComparisonColumnWidth%1").arg(column);
-}
 
 } // namespace
 
@@ -88,15 +77,15 @@ void ComparisonController::setSettings(Settings* settings)
         disconnect(m_settings, nullptr, this, nullptr);
     m_settings = settings ? settings : m_defaults.get();
     connect(m_settings, &Settings::changed, this, [this](const QString& key) {
-        if (key == kWrapLongLines)
+        if (key == SettingKeys::wrapLongLines)
             wrappingChanged();
-        else if (key == kFontSize)
+        else if (key == SettingKeys::extFontSize)
             applyFontSize();
     });
 
-    const bool highlight = m_settings->boolValue(kHighlight);
-    const int value = std::clamp(m_settings->intValue(kHighlightValue), 0, 9);
-    const bool differencesOnly = m_settings->boolValue(kDifferencesOnly);
+    const bool highlight = m_settings->get(SettingKeys::extComparisonHighlight);
+    const int value = std::clamp(m_settings->get(SettingKeys::extComparisonHighlightValue), 0, 9);
+    const bool differencesOnly = m_settings->get(SettingKeys::extComparisonDifferencesOnly);
     {
         const QSignalBlocker b1(m_highlightBox), b2(m_contrastSlider), b3(m_differencesOnlyBox);
         m_highlightBox->setChecked(highlight);
@@ -115,7 +104,7 @@ void ComparisonController::setSettings(Settings* settings)
 
 void ComparisonController::setItems(const QList<std::shared_ptr<const VeltrixData>>& results, const QStringList& paths)
 {
-    const qsizetype limit = m_settings->intValue(kLimit);
+    const qsizetype limit = m_settings->get(SettingKeys::compareFilesLimit);
     const bool pathsGiven = paths.size() == results.size();
     QList<VeltrixDataPtr> compared;
     QStringList comparedPaths;
@@ -185,7 +174,7 @@ void ComparisonController::buildColumns()
     if (columns > 0)
         m_table->setColumnWidth(0, kLabelColumnWidth);
     for (int column = 1; column < columns; ++column) {
-        const int stored = m_settings->intValue(columnWidthKey(column));
+        const int stored = m_settings->comparisonColumnWidth(column);
         m_table->setColumnWidth(column, stored > 0 ? stored : kTemplateColumnWidth);
     }
     m_buildingColumns = false;
@@ -196,16 +185,13 @@ void ComparisonController::storeColumnWidth(int column, int width)
 {
     if (m_buildingColumns || column < 1 || width <= 0)
         return;
-    m_settings->setValue(columnWidthKey(column), width);
+    m_settings->setComparisonColumnWidth(column, width);
 }
 
 void ComparisonController::applyFontSize()
 {
-    const int size = m_settings->intValue(kFontSize);
-    if (size <= 0)
-        return;
     QFont f = m_table->font();
-    f.setPointSize(size);
+    f.setPointSizeF(QApplication::font(m_table).pointSizeF() * m_settings->textScale());
     m_table->setFont(f);
     m_table->updateRowHeights();
 }
@@ -219,7 +205,7 @@ void ComparisonController::setHighlightDifferences(bool on)
 {
     m_highlightChanged = true;
     m_table->setHighlightDifferences(on);
-    m_settings->setValue(kHighlight, on);
+    m_settings->set(SettingKeys::extComparisonHighlight, on);
     const QSignalBlocker blocker(m_highlightBox);
     m_highlightBox->setChecked(on);
 }
@@ -233,7 +219,7 @@ void ComparisonController::setHighlightValue(int value)
 {
     m_table->setHighlightValue(value);
     value = m_table->highlightValue();
-    m_settings->setValue(kHighlightValue, value);
+    m_settings->set(SettingKeys::extComparisonHighlightValue, value);
     m_contrastSlider->setToolTip(QStringLiteral("%1%").arg(value * 10));
     const QSignalBlocker blocker(m_contrastSlider);
     m_contrastSlider->setValue(value);
@@ -247,7 +233,7 @@ bool ComparisonController::differencesOnly() const
 void ComparisonController::setDifferencesOnly(bool on)
 {
     m_table->comparisonModel()->setDifferencesOnly(on);
-    m_settings->setValue(kDifferencesOnly, on);
+    m_settings->set(SettingKeys::extComparisonDifferencesOnly, on);
     {
         const QSignalBlocker blocker(m_differencesOnlyBox);
         m_differencesOnlyBox->setChecked(on);
@@ -257,7 +243,7 @@ void ComparisonController::setDifferencesOnly(bool on)
 
 void ComparisonController::wrappingChanged()
 {
-    setWrapLongLines(m_settings->boolValue(kWrapLongLines));
+    setWrapLongLines(m_settings->get(SettingKeys::wrapLongLines));
 }
 
 void ComparisonController::setWrapLongLines(bool wrap)
@@ -265,24 +251,9 @@ void ComparisonController::setWrapLongLines(bool wrap)
     m_table->setWrappingAsNeeded(wrap);
 }
 
-QString ComparisonController::htmlExportString() const
-{
-    return ComparisonExport::htmlExportStringForContent(content(), contentDescription());
-}
-
 QString ComparisonController::csvExportString() const
 {
     return ComparisonExport::csvExportStringForContent(content(), contentDescription());
-}
-
-std::optional<ComparisonRow> ComparisonController::extComparisonSelectionInfo() const
-{
-    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return std::nullopt;
-    if (const ComparisonRow* row = m_table->comparisonModel()->rowAt(rows.front().row()))
-        return *row;
-    return std::nullopt;
 }
 
 void ComparisonController::hideControls()

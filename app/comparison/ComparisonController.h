@@ -56,10 +56,7 @@ public:
     void wrappingChanged();
     void setWrapLongLines(bool wrap);
 
-    QString htmlExportString() const;
     QString csvExportString() const;
-    // The selected row when one is selected.
-    std::optional<ComparisonRow> extComparisonSelectionInfo() const;
 
     ComparisonTable* table() const { return m_table; }
     QWidget* controlsView() const { return m_controls; }

@@ -14,12 +14,6 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString kLastFormat = QStringLiteral("lastComparisonExportFormat");
-
-} // namespace
-
 ComparisonExportWinController::ComparisonExportWinController(ComparisonController* exportDelegate, Settings* settings,
                                                              QWidget* parent)
     : QDialog(parent), m_exportDelegate(exportDelegate), m_settings(settings), m_formatPopup(new QComboBox(this))
@@ -29,7 +23,7 @@ ComparisonExportWinController::ComparisonExportWinController(ComparisonControlle
     for (const Format& format : exportFormats())
         m_formatPopup->addItem(format.name, format.id);
     if (m_settings)
-        setSelectedFormat(m_settings->stringValue(kLastFormat));
+        setSelectedFormat(m_settings->get(SettingKeys::lastComparisonExportFormat));
 
     auto* form = new QFormLayout;
     form->addRow(tr("Format:"), m_formatPopup);
@@ -66,7 +60,7 @@ void ComparisonExportWinController::doExport()
 {
     const QString format = selectedFormat();
     if (m_settings)
-        m_settings->setValue(kLastFormat, format);
+        m_settings->set(SettingKeys::lastComparisonExportFormat, format);
     const bool html = format == QLatin1String("html");
     auto* panel = new QFileDialog(this, tr("Export Comparison"));
     panel->setAttribute(Qt::WA_DeleteOnClose);

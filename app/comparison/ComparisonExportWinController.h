@@ -31,7 +31,6 @@ public:
     QString selectedFormat() const;
     void setSelectedFormat(const QString& id);
     ComparisonController* exportDelegate() const { return m_exportDelegate; }
-    void setExportDelegate(ComparisonController* delegate) { m_exportDelegate = delegate; }
     // The save panel while it is open.
     QFileDialog* savePanel() const { return m_savePanel; }
 

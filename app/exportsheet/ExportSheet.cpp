@@ -18,10 +18,6 @@
 
 namespace {
 
-const QString kFormatKey = QStringLiteral("lastExportFormat");
-const QString kTypeKey = QStringLiteral("lastExportType");
-const QString kWithoutPrivateKey = QStringLiteral("lastExportWithoutFilePrivate");
-
 // Passes the question on and keeps the answer, so the message about an unwritten file can name it.
 // A panel lives on the window and may answer after the sheet is gone; then nobody is told.
 class RecordingChooser : public ExportDestinationChooser {
@@ -106,10 +102,10 @@ ExportSheet::ExportSheet(Settings& settings, ExportEntryList entries, QWidget* w
     connect(buttons, &QDialogButtonBox::accepted, this, &ExportSheet::startExport);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    const int formatIndex = m_format->findData(m_settings.stringValue(kFormatKey));
+    const int formatIndex = m_format->findData(m_settings.get(SettingKeys::lastExportFormat));
     m_format->setCurrentIndex(std::max(0, formatIndex));
-    (m_settings.intValue(kTypeKey) == 0 ? m_separate : m_compound)->setChecked(true);
-    m_withoutPrivate->setChecked(m_settings.boolValue(kWithoutPrivateKey));
+    (m_settings.get(SettingKeys::lastExportType) == 0 ? m_separate : m_compound)->setChecked(true);
+    m_withoutPrivate->setChecked(m_settings.get(SettingKeys::lastExportWithoutFilePrivate));
     m_compound->setEnabled(m_entries.size() != 1);
     m_separate->setEnabled(m_entries.size() != 1);
     m_export->setEnabled(!m_entries.isEmpty());
@@ -156,10 +152,10 @@ void ExportSheet::startExport()
 {
     if (m_exporter || m_entries.isEmpty())
         return;
-    m_settings.setValue(kFormatKey, chosenFormat());
+    m_settings.set(SettingKeys::lastExportFormat, chosenFormat());
     if (m_entries.size() != 1)
-        m_settings.setValue(kTypeKey, chosenCompound() ? 1 : 0);
-    m_settings.setValue(kWithoutPrivateKey, chosenWithoutFilePrivate());
+        m_settings.set(SettingKeys::lastExportType, chosenCompound() ? 1 : 0);
+    m_settings.set(SettingKeys::lastExportWithoutFilePrivate, chosenWithoutFilePrivate());
 
     if (!m_injectedChooser && !m_panels)
         m_panels = std::make_unique<PanelDestinationChooser>(parentWidget());

@@ -26,6 +26,11 @@ public:
     virtual std::optional<OpenWithApplication> defaultApplicationForType(const QString& mimeType) = 0;
     // Opens the files with the application of that id.
     virtual bool launch(const QString& applicationId, const QStringList& paths) = 0;
+    // Opens the files with a command line the user typed: its own field codes (%f, %F, %u, %U)
+    // or, without any, the files appended; no shell runs it.
+    virtual bool launchCommand(const QString& commandLine, const QStringList& paths) = 0;
+    // The desktop has its own application chooser (the XDG portal is running or can be started).
+    virtual bool hasDesktopChooser() = 0;
     // Lets the user pick any application for the files (the desktop's own chooser).
     virtual bool chooseApplication(const QStringList& paths) = 0;
 };

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,6 +25,12 @@ struct CharFree {
 };
 struct ErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
+};
+struct VariantUnref {
+    void operator()(GVariant* variant) const { g_variant_unref(variant); }
+};
+struct PointerFree {
+    void operator()(const gchar** pointer) const { g_free(pointer); }
 };
 using AppInfoPtr = std::unique_ptr<GAppInfo, ObjectUnref>;
 using AppListPtr = std::unique_ptr<GList, ListFree>;
@@ -57,6 +64,26 @@ OpenWithApplication describe(GAppInfo* info)
         }
     }
     return app;
+}
+
+constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
+constexpr int kBusTimeoutMs = 1000;
+
+bool launchWith(GAppInfo* info, const QString& what, const QStringList& paths)
+{
+    std::vector<std::unique_ptr<GFile, ObjectUnref>> files;
+    GList* fileList = nullptr;
+    for (const QString& path : paths) {
+        files.emplace_back(g_file_new_for_path(QFile::encodeName(path).constData()));
+        fileList = g_list_append(fileList, files.back().get());
+    }
+    GError* rawError = nullptr;
+    const gboolean launched = g_app_info_launch(info, fileList, nullptr, &rawError);
+    g_list_free(fileList);
+    const std::unique_ptr<GError, ErrorFree> error(rawError);
+    if (!launched)
+        VLOG("Open With: %s failed: %s", qUtf8Printable(what), error ? error->message : "");
+    return launched;
 }
 
 } // namespace
@@ -96,19 +123,50 @@ bool GioApplicationCatalog::launch(const QString& applicationId, const QStringLi
         VLOG("Open With: no application %s", qUtf8Printable(applicationId));
         return false;
     }
-    std::vector<std::unique_ptr<GFile, ObjectUnref>> files;
-    GList* fileList = nullptr;
-    for (const QString& path : paths) {
-        files.emplace_back(g_file_new_for_path(QFile::encodeName(path).constData()));
-        fileList = g_list_append(fileList, files.back().get());
-    }
+    return launchWith(chosen, applicationId, paths);
+}
+
+bool GioApplicationCatalog::launchCommand(const QString& commandLine, const QStringList& paths)
+{
     GError* rawError = nullptr;
-    const gboolean launched = g_app_info_launch(chosen, fileList, nullptr, &rawError);
-    g_list_free(fileList);
+    const AppInfoPtr info(g_app_info_create_from_commandline(commandLine.trimmed().toUtf8().constData(), nullptr,
+                                                             G_APP_INFO_CREATE_NONE, &rawError));
     const std::unique_ptr<GError, ErrorFree> error(rawError);
-    if (!launched)
-        VLOG("Open With: %s failed: %s", qUtf8Printable(applicationId), error ? error->message : "");
-    return launched;
+    if (!info) {
+        VLOG("Open With: bad command %s: %s", qUtf8Printable(commandLine), error ? error->message : "");
+        return false;
+    }
+    return launchWith(info.get(), commandLine, paths);
+}
+
+bool GioApplicationCatalog::hasDesktopChooser()
+{
+    GError* rawError = nullptr;
+    const std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &rawError));
+    const std::unique_ptr<GError, ErrorFree> error(rawError);
+    if (!bus)
+        return false;
+    auto ask = [&bus](const char* method, GVariant* parameters, const GVariantType* answer) {
+        return std::unique_ptr<GVariant, VariantUnref>(g_dbus_connection_call_sync(
+            bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method, parameters,
+            answer, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, nullptr));
+    };
+    if (const auto owned = ask("NameHasOwner", g_variant_new("(s)", kPortal), G_VARIANT_TYPE("(b)"))) {
+        gboolean has = FALSE;
+        g_variant_get(owned.get(), "(b)", &has);
+        if (has)
+            return true;
+    }
+    const auto activatable = ask("ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"));
+    if (!activatable)
+        return false;
+    const std::unique_ptr<GVariant, VariantUnref> names(g_variant_get_child_value(activatable.get(), 0));
+    gsize count = 0;
+    const std::unique_ptr<const gchar*, PointerFree> list(g_variant_get_strv(names.get(), &count));
+    for (gsize i = 0; i < count; ++i)
+        if (qstrcmp(list.get()[i], kPortal) == 0)
+            return true;
+    return false;
 }
 
 bool GioApplicationCatalog::chooseApplication(const QStringList& paths)
@@ -126,8 +184,8 @@ bool GioApplicationCatalog::chooseApplication(const QStringList& paths)
         g_variant_builder_add(&options, "{sv}", "ask", g_variant_new_boolean(TRUE));
         const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
         // Fire and forget: the portal shows its chooser and opens the file on its own.
-        g_dbus_connection_call(bus.get(), "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                               "org.freedesktop.portal.OpenURI", "OpenURI",
+        g_dbus_connection_call(bus.get(), kPortal, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.OpenURI",
+                               "OpenURI",
                                g_variant_new("(ss@a{sv})", "", uri.constData(), g_variant_builder_end(&options)),
                                nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
     }

@@ -1,5 +1,6 @@
 #include "app/openwith/OpenWithMenuHelper.h"
 
+#include "app/openwith/ApplicationChooserDialog.h"
 #include "app/openwith/GioApplicationCatalog.h"
 
 #include <QCollator>
@@ -162,8 +163,7 @@ void OpenWithMenuHelper::openWithMenuClicked(QAction* action)
     if (!action || m_filenames.isEmpty())
         return;
     if (action->property(kChooser).toBool()) {
-        if (!m_catalog->chooseApplication(m_filenames))
-            emit launchFailed(action->text());
+        chooseOtherApplication();
         return;
     }
     const QString id = action->property(kApplicationId).toString();
@@ -171,4 +171,19 @@ void OpenWithMenuHelper::openWithMenuClicked(QAction* action)
         return;
     if (!m_catalog->launch(id, m_filenames))
         emit launchFailed(action->property(kApplicationName).toString());
+}
+
+void OpenWithMenuHelper::chooseOtherApplication()
+{
+    if (m_catalog->hasDesktopChooser() && m_catalog->chooseApplication(m_filenames))
+        return;
+    // The dialog belongs to the window under the menus: a context menu goes when it closes.
+    QWidget* owner = m_menu;
+    while (owner && qobject_cast<QMenu*>(owner))
+        owner = owner->parentWidget();
+    const QString type = QMimeDatabase().mimeTypeForFile(m_filenames.first()).name();
+    auto* dialog = new ApplicationChooserDialog(m_catalog, m_filenames, m_catalog->applicationsForType(type),
+                                                owner ? owner->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }

@@ -17,7 +17,8 @@ class QMenu;
 // (setFilename / setFilenames) and leaves the rest to it: the menu is rebuilt lazily, just before
 // it shows, only when the files changed. Its content, top to bottom:
 //   "<Name> (default)", a separator, the other applications sorted by name (case-insensitive),
-//   a separator, "Other…" (the desktop's own chooser);
+//   a separator, "Other…" (the desktop's own chooser, or where the desktop has none, an
+//   ApplicationChooserDialog with the applications for the first file's type and a command field);
 //   "<None>" (disabled) instead of the applications when no application opens the files.
 // For several files only the applications that open every file's type are listed; the default
 // is the first file's default application when it is one of those. Two entries with the same
@@ -52,7 +53,9 @@ private:
     void openWithMenuClicked(QAction* action);
 
     QPointer<QMenu> m_menu;
-    std::unique_ptr<ApplicationCatalog> m_catalog;
+    void chooseOtherApplication();
+
+    std::shared_ptr<ApplicationCatalog> m_catalog;
     QStringList m_filenames;
     bool m_changed = false;
 };

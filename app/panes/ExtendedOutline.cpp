@@ -54,12 +54,16 @@ ExtendedOutline::ExtendedOutline(QWidget* parent) : QTreeView(parent), m_model(n
 
     m_ownDelegate = new ExtendedOutlineDelegate(this);
     setOutlineDelegate(m_ownDelegate);
+    // The user's own scrolling ends the keeping of a row at the top.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { m_rowKeptAtTop = QPersistentModelIndex(); });
 }
 
 ExtendedOutline::~ExtendedOutline() = default;
 
 void ExtendedOutline::setTree(ExtTreeItemList nodes)
 {
+    m_rowKeptAtTop = QPersistentModelIndex();
     m_model->setTree(std::move(nodes));
     // A new file starts at its top, not where the previous one was scrolled to.
     scrollToTop();
@@ -126,8 +130,21 @@ bool ExtendedOutline::scrollToTreeId(const QString& treeId)
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
         expand(p);
     setCurrentIndex(index);
+    m_rowKeptAtTop = index;
     scrollRowToTheTop(index);
     return true;
+}
+
+void ExtendedOutline::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    if (!m_rowKeptAtTop.isValid() || m_keepingRowAtTop)
+        return;
+    m_keepingRowAtTop = true;
+    const QRect rect = visualRect(m_rowKeptAtTop);
+    if (rect.isValid())
+        verticalScrollBar()->setValue(rect.top() + verticalScrollBar()->value() - rect.height());
+    m_keepingRowAtTop = false;
 }
 
 bool ExtendedOutline::canCopy() const
@@ -203,6 +220,7 @@ void ExtendedOutline::requestCollapse(const QModelIndex& index, bool commandHeld
 
 void ExtendedOutline::mousePressEvent(QMouseEvent* event)
 {
+    m_rowKeptAtTop = QPersistentModelIndex();
     const QModelIndex disclosure = disclosureAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && disclosure.isValid()) {
         toggleRequested(disclosure, event->modifiers() & Qt::ControlModifier);
@@ -235,6 +253,7 @@ void ExtendedOutline::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ExtendedOutline::keyPressEvent(QKeyEvent* event)
 {
+    m_rowKeptAtTop = QPersistentModelIndex();
     const QModelIndex current = currentIndex().siblingAtColumn(0);
     if (current.isValid() && m_model->hasChildren(current) && event->modifiers() == Qt::NoModifier) {
         switch (event->key()) {
@@ -263,10 +282,4 @@ void ExtendedOutline::keyPressEvent(QKeyEvent* event)
 void ExtendedOutline::contextMenuEvent(QContextMenuEvent* event)
 {
     m_copyCommand->execMenu(event->pos(), event->globalPos());
-}
-
-void ExtendedOutline::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
-{
-    QTreeView::selectionChanged(selected, deselected);
-    emit advOutlineSelectionDidChange();
 }

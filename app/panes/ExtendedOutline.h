@@ -46,6 +46,8 @@ public:
     // Scrolls so that the row's top less one row height is at the top of the visible area.
     void scrollRowToTheTop(const QModelIndex& index);
     // Selects the group with this tree id and scrolls it to the top; false when it is not shown.
+    // The group stays there while the tree's layout settles (a tab just shown, rows measured again
+    // for a new width), until the user scrolls, clicks or types, or the content changes.
     bool scrollToTreeId(const QString& treeId);
 
     // Copy is possible when a row is selected or a row was clicked (under the context menu).
@@ -60,17 +62,13 @@ public slots:
     // The rows' "name: value" lines as plain text, and an HTML table of them.
     void copy();
 
-signals:
-    // The selection changed (the window adds its own description of the file list).
-    void advOutlineSelectionDidChange();
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void updateGeometries() override;
 
 private:
     // The row whose disclosure is at pos; invalid when pos is elsewhere.
@@ -85,4 +83,6 @@ private:
     OutlineDelegate* m_ownDelegate = nullptr;
     CopyCommand* m_copyCommand = nullptr;
     bool m_expandingAll = false;
+    QPersistentModelIndex m_rowKeptAtTop;
+    bool m_keepingRowAtTop = false; // guards against scrolling from within the scroll
 };

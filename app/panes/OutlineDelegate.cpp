@@ -14,9 +14,6 @@
 
 namespace {
 
-const QString kWrapLongLines = QStringLiteral("wrapLongLines");
-const QString kRightAlign = QStringLiteral("extParameterRightAlign");
-
 int textMargin(const QWidget* widget)
 {
     const QStyle* style = widget ? widget->style() : QApplication::style();
@@ -67,13 +64,13 @@ void OutlineDelegate::setSettings(Settings* settings)
     if (m_settings)
         disconnect(m_settings, nullptr, this, nullptr);
     m_settings = settings ? settings : m_defaults.get();
-    setWrapLongLines(m_settings->boolValue(kWrapLongLines));
-    setRightAlignNames(m_settings->boolValue(kRightAlign));
+    setWrapLongLines(m_settings->get(SettingKeys::wrapLongLines));
+    setRightAlignNames(m_settings->get(SettingKeys::extParameterRightAlign));
     connect(m_settings, &Settings::changed, this, [this](const QString& key) {
-        if (key == kWrapLongLines)
-            setWrapLongLines(m_settings->boolValue(kWrapLongLines));
-        else if (key == kRightAlign)
-            setRightAlignNames(m_settings->boolValue(kRightAlign));
+        if (key == SettingKeys::wrapLongLines)
+            setWrapLongLines(m_settings->get(SettingKeys::wrapLongLines));
+        else if (key == SettingKeys::extParameterRightAlign)
+            setRightAlignNames(m_settings->get(SettingKeys::extParameterRightAlign));
     });
 }
 

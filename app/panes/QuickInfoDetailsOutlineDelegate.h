@@ -9,11 +9,5 @@ class QuickInfoDetailsOutlineDelegate : public OutlineDelegate {
 public:
     using OutlineDelegate::OutlineDelegate;
 
-    bool canToggleDisclosure() const { return m_canToggleDisclosure; }
-    void setCanToggleDisclosure(bool can) { m_canToggleDisclosure = can; }
-
     bool mayCollapse(ExtendedOutline*, const QModelIndex&, bool) override { return false; }
-
-private:
-    bool m_canToggleDisclosure = true;
 };

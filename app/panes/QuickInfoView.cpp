@@ -58,11 +58,6 @@ void QuickInfoView::setContentView(QWidget* content)
     layoutChildren();
 }
 
-void QuickInfoView::setTitle(const QString& title)
-{
-    m_label->setText(title);
-}
-
 bool QuickInfoView::isExpanded() const
 {
     return m_disclosureButton->isChecked();

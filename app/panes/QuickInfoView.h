@@ -27,7 +27,6 @@ public:
     QLabel* label() const { return m_label; }
     QWidget* contentView() const { return m_contentView; }
     void setContentView(QWidget* content);
-    void setTitle(const QString& title);
 
     bool isExpanded() const;
     bool isToggling() const { return m_isToggling; }

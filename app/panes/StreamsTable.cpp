@@ -4,6 +4,7 @@
 #include "app/panes/ParameterTreeModel.h"
 #include "pipeline/Settings.h"
 
+#include <QApplication>
 #include <QHeaderView>
 
 StreamsTable::StreamsTable(QWidget* parent)
@@ -53,7 +54,7 @@ void StreamsTable::setSettings(Settings* settings)
     m_delegate->setSettings(settings);
     if (settings)
         connect(settings, &Settings::changed, this, [this](const QString& key) {
-            if (key == QLatin1String("extFontSize"))
+            if (key == SettingKeys::extFontSize)
                 applyFontSize();
         });
     applyFontSize();
@@ -66,12 +67,9 @@ void StreamsTable::setWrapLongLines(bool wrap)
 
 void StreamsTable::applyFontSize()
 {
-    const int size = m_settings ? m_settings->intValue(QStringLiteral("extFontSize"))
-                                : Settings::registeredDefault(QStringLiteral("extFontSize")).toInt();
-    if (size <= 0)
-        return;
+    const double scale = m_settings ? m_settings->textScale() : 1.0;
     QFont f = font();
-    f.setPointSize(size);
+    f.setPointSizeF(QApplication::font(this).pointSizeF() * scale);
     setFont(f);
     resizeColumnToContents(ParameterTreeModel::NameColumn);
 }

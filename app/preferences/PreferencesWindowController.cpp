@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QThreadPool>
 
 namespace {
@@ -116,7 +117,7 @@ QString PreferencesWindowController::versionText() const
 
 void PreferencesWindowController::updateToolbar()
 {
-    const bool experimental = m_settings.boolValue(QStringLiteral("enableExperimentalPreferences"));
+    const bool experimental = m_settings.get(SettingKeys::enableExperimentalPreferences);
     m_ui->tbExperimental->setVisible(experimental);
     if (!experimental && m_ui->tabs->currentIndex() == 1)
         clickGeneral();
@@ -124,26 +125,34 @@ void PreferencesWindowController::updateToolbar()
 
 void PreferencesWindowController::bindControls()
 {
-    // key → how the control shows the stored value; the control's own signal stores it back.
+    // key → how the control shows the stored value; the control's own signal stores it back. Showing
+    // a value stores nothing: only what the user changes is written, so the other keys keep
+    // following their registered defaults.
     QHash<QString, std::function<void()>> loaders;
 
     for (QCheckBox* box : m_window->findChildren<QCheckBox*>()) {
         const QString key = box->objectName();
-        loaders.insert(key, [this, box, key] { box->setChecked(m_settings.boolValue(key)); });
+        loaders.insert(key, [this, box, key] {
+            const QSignalBlocker quiet(box);
+            box->setChecked(m_settings.boolValue(key));
+        });
         connect(box, &QCheckBox::toggled, this, [this, key](bool on) { m_settings.setValue(key, on); });
     }
     for (QSpinBox* spin : m_window->findChildren<QSpinBox*>()) {
         const QString key = spin->objectName();
-        loaders.insert(key, [this, spin, key] { spin->setValue(m_settings.intValue(key)); });
+        loaders.insert(key, [this, spin, key] {
+            const QSignalBlocker quiet(spin);
+            spin->setValue(m_settings.intValue(key));
+        });
         connect(spin, &QSpinBox::valueChanged, this, [this, key](int value) { m_settings.setValue(key, value); });
     }
     // The stored value of each entry, in the order of the layout's entries.
     const QHash<QString, QVariantList> choices = {
-        {QStringLiteral("openTab"), {0, 1, 2, 3, 4}},
-        {QStringLiteral("sidebarPos"), {0, 1}},
-        {QStringLiteral("videoUtility"), {QStringLiteral("mediainfo"), QStringLiteral("exiftool")}},
+        {SettingKeys::openTab.name, {0, 1, 2, 3, 4}},
+        {SettingKeys::sidebarPos.name, {0, 1}},
+        {SettingKeys::videoUtility.name, {QStringLiteral("mediainfo"), QStringLiteral("exiftool")}},
         // 0 and 1 both mean one file at a time; 256 is the processor count.
-        {QStringLiteral("MTMode"), {0, 2, 4, 8, 256}},
+        {SettingKeys::MTMode.name, {0, 2, 4, 8, 256}},
     };
     for (QComboBox* combo : m_window->findChildren<QComboBox*>()) {
         const QString key = combo->objectName();
@@ -170,7 +179,7 @@ void PreferencesWindowController::bindControls()
     connect(&m_settings, &Settings::changed, this, [this, loaders](const QString& key) {
         if (const auto load = loaders.find(key); load != loaders.end())
             (*load)();
-        if (key == QLatin1String("enableExperimentalPreferences"))
+        if (key == SettingKeys::enableExperimentalPreferences)
             updateToolbar();
     });
 }

@@ -244,5 +244,4 @@ void MetadataRemovalSheet::showResults()
     m_pages->setCurrentIndex(2);
     if (!reanalysed.isEmpty())
         emit itemsReanalysed(reanalysed);
-    emit removalFinished();
 }

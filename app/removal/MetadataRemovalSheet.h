@@ -55,7 +55,6 @@ public slots:
 
 signals:
     void itemsReanalysed(const QList<FilelistItemPtr>& items);
-    void removalFinished();
 
 private:
     void updateChoosePage();

@@ -167,12 +167,12 @@ TEST(ExtendedAttributes, areRemovedAndTagRemovalClearsDesktopTags)
         GTEST_SKIP() << "this file system refuses user attributes";
     setAttribute(file, "user.xdg.tags", QByteArray("red,work"));
 
-    EXPECT_TRUE(Utilities::removeExtendedAtrribute(QStringLiteral("com.apple.metadata:_kMDItemUserTags"), file));
+    EXPECT_TRUE(Utilities::removeExtendedAttribute(QStringLiteral("com.apple.metadata:_kMDItemUserTags"), file));
     EXPECT_FALSE(Utilities::extendedAttributeData(QStringLiteral("user.xdg.tags"), file).has_value());
 
-    EXPECT_TRUE(Utilities::removeExtendedAtrribute(QStringLiteral("user.veltrix.probe"), file));
+    EXPECT_TRUE(Utilities::removeExtendedAttribute(QStringLiteral("user.veltrix.probe"), file));
     VeltrixError error;
-    EXPECT_FALSE(Utilities::removeExtendedAtrribute(QStringLiteral("user.veltrix.probe"), file, &error));
+    EXPECT_FALSE(Utilities::removeExtendedAttribute(QStringLiteral("user.veltrix.probe"), file, &error));
     EXPECT_EQ(error.code, ENODATA);
     EXPECT_EQ(error.domain, QStringLiteral("POSIX"));
 }

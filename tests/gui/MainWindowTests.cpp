@@ -9,16 +9,26 @@
 #include "app/panes/ExtendedOutline.h"
 #include "app/panes/OutlineDelegate.h"
 #include "app/panes/StreamsTable.h"
+#include "app/preview/PreviewPanel.h"
+#include "pipeline/Settings.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -41,6 +51,28 @@ QStringList topLevelNames(const QAbstractItemModel* model)
     for (int row = 0; row < model->rowCount(); ++row)
         names.append(model->index(row, 0).data().toString());
     return names;
+}
+
+// The interactive controls under node that the accessibility tree shows without a name, as
+// "objectName (role)". Items of lists, trees and tables are named by their content: not walked.
+void collectUnnamed(QAccessibleInterface* node, QStringList& unnamed, int depth = 0)
+{
+    if (!node || !node->isValid() || depth > 60 || node->state().invisible)
+        return;
+    static const QSet<QAccessible::Role> interactive = {
+        QAccessible::PushButton,     QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::ComboBox,
+        QAccessible::EditableText,   QAccessible::SpinBox,  QAccessible::Slider,      QAccessible::ButtonMenu,
+        QAccessible::ButtonDropDown, QAccessible::List,     QAccessible::Tree,        QAccessible::Table,
+        QAccessible::PageTabList,    QAccessible::PageTab,  QAccessible::ProgressBar, QAccessible::Graphic};
+    const QAccessible::Role role = node->role();
+    if (interactive.contains(role) && node->text(QAccessible::Name).trimmed().isEmpty())
+        unnamed.append(QStringLiteral("%1 (role 0x%2)")
+                           .arg(node->object() ? node->object()->objectName() : QStringLiteral("?"))
+                           .arg(int(role), 0, 16));
+    if (role == QAccessible::List || role == QAccessible::Tree || role == QAccessible::Table)
+        return;
+    for (int i = 0; i < node->childCount(); ++i)
+        collectUnnamed(node->child(i), unnamed, depth + 1);
 }
 
 } // namespace
@@ -213,12 +245,16 @@ TEST_F(TheMainWindow, hidesUnknownFilesAndRemembersTheSwitch)
     ASSERT_TRUE(window);
     ASSERT_EQ(arrangedNames(window).size(), 3);
 
-    window->toggleHideUnkownFiles();
-    EXPECT_TRUE(window->findChild<QAbstractButton*>("btnHideUnknownFiles")->isChecked());
+    // A check box, not a flat button that reads as plain text; clicking it switches.
+    auto* hideUnknown = window->findChild<QCheckBox*>("btnHideUnknownFiles");
+    ASSERT_NE(hideUnknown, nullptr);
+    hideUnknown->click();
+    EXPECT_TRUE(window->isHideUnknownFiles());
+    EXPECT_TRUE(hideUnknown->isChecked());
     // The failed file stays: it has no result that could be of unknown kind.
     EXPECT_EQ(arrangedNames(window), (QStringList{"files/video.mp4", "missing.mov"}));
-    EXPECT_FALSE(window->action("toggleHideUnkownFiles")->isVisible());
-    EXPECT_TRUE(window->action("toggleHideUnkownFiles1")->isVisible());
+    EXPECT_FALSE(window->action("toggleHideUnknownFiles")->isVisible());
+    EXPECT_TRUE(window->action("toggleHideUnknownFiles1")->isVisible());
 
     window->close();
     relaunch();
@@ -372,6 +408,191 @@ TEST_F(TheMainWindow, takesDroppedFilesAddingOrReplacing)
     QMimeData nothing;
     EXPECT_FALSE(window->performDrop(&nothing, DragOperation::Every));
     EXPECT_EQ(app().draggingSourceWindow(), nullptr);
+}
+
+TEST_F(TheMainWindow, keepsTheSidebarWidthTheUserChoseWhenTheWindowGrows)
+{
+    MainWindowController* window = app().openEmptyWindow();
+    window->resize(900, 600);
+    settle(50);
+    SidebarSplitView* split = window->sidebarSplitView();
+    split->setSidebarWidth(240);
+    for (const int width : {1400, 1000, 1600}) {
+        window->resize(width, 600);
+        settle(50);
+        EXPECT_EQ(split->sizes().value(0), 240) << width;
+        EXPECT_EQ(split->sizes().value(1), split->width() - 240 - split->handleWidth()) << "the content takes the rest";
+    }
+    window->close();
+    EXPECT_EQ(app().settings().get(SettingKeys::sidebarWidth), 240);
+}
+
+TEST_F(TheMainWindow, scrollsTheDoubleClickedStreamsGroupToTheTopOfTheExtendedTab)
+{
+    const QString folder = folderWith({QStringLiteral("media/multi.mkv")});
+    MainWindowController* window = openAndWait({folder});
+    ASSERT_TRUE(window);
+    window->resize(800, 420);
+    window->show();
+    settle(100);
+    StreamsTable* streams = window->myView()->generalStreamsTable();
+    ExtendedOutline* outline = window->myView()->advOutline();
+    for (const int line : {2, 0, 1}) {
+        SCOPED_TRACE(line);
+        window->setCurrentTab(MainWindowController::GeneralTab);
+        settle(50);
+        const std::optional<QString> id = streams->treeIdForLine(line);
+        ASSERT_TRUE(id.has_value());
+        const QModelIndex index = streams->model()->index(line, 0);
+        // What the platform delivers for a double click: a click, then the double-click event.
+        QTest::mouseClick(streams->viewport(), Qt::LeftButton, {}, streams->visualRect(index).center());
+        QTest::mouseDClick(streams->viewport(), Qt::LeftButton, {}, streams->visualRect(index).center());
+        settle(100);
+        ASSERT_EQ(window->currentTab(), MainWindowController::ExtendedTab);
+        const QModelIndex group = outline->currentIndex();
+        ASSERT_TRUE(group.isValid());
+        const QRect rect = outline->visualRect(group);
+        EXPECT_EQ(rect.top(), rect.height()) << "one row below the top edge, as in the summary's design";
+    }
+}
+
+TEST_F(TheMainWindow, runsItsShortcutsWhicheverFieldHasTheFocus)
+{
+    MainWindowController* window = openFixtures();
+    ASSERT_TRUE(window);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_FALSE(window->findChild<QLineEdit*>("filenameSearchField")->hasFocus()) << "the list has it at first";
+
+    for (const char* field : {"filenameSearchField", "globalSearchField"}) {
+        SCOPED_TRACE(field);
+        auto* edit = window->findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->setText(QStringLiteral("xyz"));
+        edit->setCursorPosition(0);
+        window->setCurrentTab(MainWindowController::GeneralTab);
+        QTest::keyClick(edit, Qt::Key_4, Qt::ControlModifier);
+        EXPECT_EQ(window->currentTab(), MainWindowController::CustomTab);
+        // Ctrl+E, "move to the end" in a field, is the window's Export.
+        ASSERT_EQ(window->action(QStringLiteral("menuExportNew"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+        QSignalSpy exported(window->action(QStringLiteral("menuExportNew")), &QAction::triggered);
+        QTest::keyClick(edit, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(exported.size(), 1);
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        for (QDialog* sheet : window->findChildren<QDialog*>())
+            sheet->close();
+        // The field keeps what it edits with.
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("xyz"));
+        edit->clear();
+    }
+}
+
+TEST_F(TheMainWindow, titlesQuickLookAfterThePanelAndCountsFilesInPluralForms)
+{
+    const QString folder = folderWith({QStringLiteral("media/video.mp4"), QStringLiteral("media/notes.txt")});
+    MainWindowController* window = openAndWait({folder});
+    ASSERT_TRUE(window);
+    window->show();
+    QAction* quickLook = window->action(QStringLiteral("mainmenuTogglePreviewPanel"));
+    window->validateMenuItems();
+    EXPECT_EQ(quickLook->text(), QStringLiteral("Quick Look"));
+    quickLook->trigger();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return window->myView()->previewPanel() && window->myView()->previewPanel()->isVisible(); }));
+    window->validateMenuItems();
+    EXPECT_EQ(quickLook->text(), QStringLiteral("Close Quick Look"));
+    quickLook->trigger();
+    window->validateMenuItems();
+    EXPECT_EQ(quickLook->text(), QStringLiteral("Quick Look"));
+
+    EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(QStringLiteral(" in 2 files")))
+        << text(window, "labelTotalDuration");
+    window->findChild<QLineEdit*>("filenameSearchField")->setText(QStringLiteral("video"));
+    ASSERT_TRUE(processEventsUntil([&] { return arrangedNames(window).size() == 1; }));
+    EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(QStringLiteral(" in 1 file (of 2 total)")))
+        << text(window, "labelTotalDuration");
+}
+
+TEST_F(TheMainWindow, namesEveryInteractiveControlForAssistiveTechnologies)
+{
+    MainWindowController* empty = app().openEmptyWindow();
+    empty->show();
+    settle(50);
+    QStringList unnamed;
+    collectUnnamed(QAccessible::queryAccessibleInterface(empty), unnamed);
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
+
+    MainWindowController* window = openFixtures();
+    ASSERT_TRUE(window);
+    window->show();
+    for (const int tab : {MainWindowController::GeneralTab, MainWindowController::ExtendedTab,
+                          MainWindowController::ComparisonTab, MainWindowController::CustomTab}) {
+        window->setCurrentTab(tab);
+        if (tab == MainWindowController::ExtendedTab)
+            window->performExtFind();
+        settle(100);
+        unnamed.clear();
+        collectUnnamed(QAccessible::queryAccessibleInterface(window), unnamed);
+        EXPECT_TRUE(unnamed.isEmpty()) << "tab " << tab << ": " << unnamed.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+TEST_F(TheMainWindow, offersADropTargetWhileEmptyAndRemembersWhatWasOpened)
+{
+    const QString folder = folderWith({QStringLiteral("media/notes.txt")});
+    const QString extra = writeFile("extra.txt", "x");
+    MainWindowController* window = app().openEmptyWindow();
+    window->show();
+    settle(50);
+    QWidget* target = window->emptyState();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->isVisible());
+    EXPECT_EQ(target->findChild<QLabel*>("emptyStateText")->text(), QStringLiteral("Drop files or folders here"));
+    EXPECT_EQ(target->size(), window->centralWidget()->size());
+
+    // The folder button asks for a folder; what is chosen opens and is remembered.
+    target->findChild<QPushButton*>("emptyStateOpenFolder")->click();
+    auto* dialog = window->findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    emit dialog->urlsSelected({QUrl::fromLocalFile(folder)});
+    dialog->close();
+    ASSERT_TRUE(processEventsUntil([&] { return arrangedNames(window) == QStringList{"notes.txt"}; }));
+    window->validateMenuItems();
+    EXPECT_FALSE(target->isVisible()) << "a list hides the drop target";
+
+    // Add Folder asks for a folder too; a dropped file is remembered as well, the latest first.
+    window->action(QStringLiteral("addDirectory"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFileDialog* addDialog = nullptr;
+    for (QFileDialog* d : window->findChildren<QFileDialog*>())
+        if (d->windowTitle() == QStringLiteral("Add Folder"))
+            addDialog = d;
+    ASSERT_NE(addDialog, nullptr);
+    EXPECT_EQ(addDialog->fileMode(), QFileDialog::Directory);
+    addDialog->close();
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(extra)});
+    ASSERT_TRUE(window->performDrop(&drop, DragOperation::Every));
+
+    QMenu* recent = window->recentMenu();
+    emit recent->aboutToShow();
+    QStringList titles;
+    for (const QAction* item : recent->actions())
+        titles.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(titles, (QStringList{"extra.txt", QFileInfo(folder).fileName(), "-", "Clear Menu"}));
+    EXPECT_EQ(app().recentDocuments(), (QStringList{extra, QFileInfo(folder).absoluteFilePath()}));
+
+    recent->findChild<QAction*>(QStringLiteral("clearRecentDocuments"))->trigger();
+    emit recent->aboutToShow();
+    titles.clear();
+    for (const QAction* item : recent->actions())
+        titles.append(item->isSeparator() ? QStringLiteral("-") : item->text() + (item->isEnabled() ? "" : " (off)"));
+    EXPECT_EQ(titles, (QStringList{"No Recent Items (off)", "-", "Clear Menu (off)"}));
+    EXPECT_TRUE(app().recentDocuments().isEmpty());
 }
 
 TEST(TheSidebarSplitView, keepsItsMinimumWidthsAndGivesTheContentTheChange)

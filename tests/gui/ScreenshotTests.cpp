@@ -1,7 +1,9 @@
 // Pictures of the window for a person to look at: runs only when VELTRIX_SCREENSHOT_DIR names a
-// folder (tests/gui/screenshots.sh sets it and runs this under a real X server).
+// folder (tests/gui/screenshots.sh sets it and runs this under a real X server, at scale 1 and 2
+// through QT_SCALE_FACTOR, and with VELTRIX_SCREENSHOT_PALETTE=dark in the dark palette).
 
 #include "GuiTestSupport.h"
+#include "PieceScreenshots.h"
 
 #include "app/FilelistTable.h"
 #include "app/SidebarSplitView.h"
@@ -20,6 +22,13 @@ TEST_F(GuiTest, screenshotsOfEveryTab)
     if (out.isEmpty())
         GTEST_SKIP() << "VELTRIX_SCREENSHOT_DIR is not set";
     QDir().mkpath(out);
+    if (qEnvironmentVariable("VELTRIX_SCREENSHOT_PALETTE") == QLatin1String("dark"))
+        QApplication::setPalette(darkPalette());
+    MainWindowController* empty = app().openEmptyWindow();
+    empty->resize(1100, 700);
+    settle(300);
+    EXPECT_TRUE(empty->grab().save(QDir(out).filePath(QStringLiteral("empty-window.png"))));
+    empty->close();
     const QString folder = folderWith({QStringLiteral("media/video.mp4"), QStringLiteral("media/multi.mkv"),
                                        QStringLiteral("media/cover.mp3"), QStringLiteral("media/notes.txt"),
                                        QStringLiteral("image/camera.jpg"), QStringLiteral("image/photo.heic")});
@@ -60,6 +69,8 @@ TEST_F(GuiTest, screenshotsOfTheWindowsPieces)
     if (out.isEmpty())
         GTEST_SKIP() << "VELTRIX_SCREENSHOT_DIR is not set";
     QDir().mkpath(out);
+    if (qEnvironmentVariable("VELTRIX_SCREENSHOT_PALETTE") == QLatin1String("dark"))
+        QApplication::setPalette(darkPalette());
     const QString folder = folderWith({QStringLiteral("media/video.mp4"), QStringLiteral("media/cover.mp3"),
                                        QStringLiteral("image/camera.jpg"), QStringLiteral("media/notes.txt")});
     MainWindowController* window = openAndWait({folder});

@@ -45,6 +45,14 @@ void trigger(MainWindowController* window, const char* name)
     action->trigger();
 }
 
+int itemsWithLocation(MainWindowController* window)
+{
+    int count = 0;
+    for (const FilelistItemPtr& item : window->myView()->filelist())
+        count += item->mapLocationInfo().has_value() ? 1 : 0;
+    return count;
+}
+
 QString currentName(MainWindowController* window)
 {
     const std::optional<QString> path = window->worker().currentFilePath();
@@ -128,8 +136,8 @@ TEST_F(TheWindowCommands, metadataRemovalRefreshesTheRewrittenRowsAndTheShownFil
         ASSERT_TRUE(window);
         window->show();
         select(window, QStringLiteral("b.jpg"));
-        ASSERT_TRUE(window->mapLocationInfo().has_value());
-        ASSERT_EQ(window->allMapLocationInfo().size(), 2);
+        ASSERT_TRUE(window->worker().currentMapLocationInfo().has_value());
+        ASSERT_EQ(itemsWithLocation(window), 2);
         const VeltrixDataPtr before = window->worker().currentVeltrixData();
 
         trigger(window, c.command);
@@ -144,8 +152,8 @@ TEST_F(TheWindowCommands, metadataRemovalRefreshesTheRewrittenRowsAndTheShownFil
         ASSERT_TRUE(processEventsUntil([&] { return !done.isEmpty(); }));
 
         EXPECT_NE(window->worker().currentVeltrixData(), before) << "the shown file has its new result";
-        EXPECT_FALSE(window->mapLocationInfo().has_value());
-        EXPECT_TRUE(window->allMapLocationInfo().isEmpty());
+        EXPECT_FALSE(window->worker().currentMapLocationInfo().has_value());
+        EXPECT_EQ(itemsWithLocation(window), 0);
         QSet<int> changedRows;
         for (const QList<QVariant>& change : rows)
             changedRows.insert(change.first().value<QModelIndex>().row());

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Pictures of the main window on the fixtures, and of the sheets, panels and windows it opens
-# (comparison, export sheet, rule editor, preview panel, preferences), under a virtual X server,
-# for a person to look at.
+# Pictures of the main window on the fixtures (the empty window first), and of the sheets, panels
+# and windows it opens (comparison, export sheet, rule editor, preview panel, preferences), under a
+# virtual X server, for a person to look at: in the light and the dark palette, at scale 1 and 2.
 #   tests/gui/screenshots.sh [BUILD_DIR] [OUT_DIR]     (default: build-dbg, BUILD_DIR/screenshots)
+# OUT_DIR gets one folder per look: light-1x, dark-1x, light-2x, dark-2x.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-dbg}
@@ -10,6 +11,13 @@ out=${2:-$build/screenshots}
 mkdir -p "$out"
 ninja -C "$build" gui_ScreenshotTests >/dev/null
 out=$(cd "$out" && pwd)
-VELTRIX_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
-  "$build/tests/gui_ScreenshotTests" --gtest_brief=1
-ls "$out"/*.png
+for palette in light dark; do
+  for scale in 1 2; do
+    look="$out/$palette-${scale}x"
+    mkdir -p "$look"
+    VELTRIX_SCREENSHOT_DIR="$look" VELTRIX_SCREENSHOT_PALETTE="$palette" QT_SCALE_FACTOR="$scale" \
+      QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 2560x1600x24" \
+      "$build/tests/gui_ScreenshotTests" --gtest_brief=1
+  done
+done
+ls "$out"/*/*.png

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct ProgramRun {
@@ -77,7 +79,7 @@ ProgramRun TheInstalledLayout::s_install;
 TEST_F(TheInstalledLayout, holdsTheProgramsTheLibraryItsBundleAndTheDesktopFiles)
 {
     struct Expected {
-        const char* path;
+        std::string path;
         bool executable;
     };
     std::vector<Expected> expected = {
@@ -88,6 +90,8 @@ TEST_F(TheInstalledLayout, holdsTheProgramsTheLibraryItsBundleAndTheDesktopFiles
     if (VELTRIX_HAS_DESKTOP_FILES) {
         expected.push_back({"share/applications/veltrix.desktop", false});
         expected.push_back({"share/icons/hicolor/scalable/apps/veltrix.svg", false});
+        for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256", "512x512"})
+            expected.push_back({"share/icons/hicolor/" + std::string(size) + "/apps/veltrix.svg", false});
         expected.push_back({"share/metainfo/veltrix.metainfo.xml", false});
     }
     if (VELTRIX_HAS_WINDOW)
@@ -95,7 +99,7 @@ TEST_F(TheInstalledLayout, holdsTheProgramsTheLibraryItsBundleAndTheDesktopFiles
     if (VELTRIX_HAS_ANALYZER)
         expected.push_back({"libexec/veltrix/veltrix-analyzer", true});
     for (const Expected& e : expected) {
-        const QFileInfo info(at(e.path));
+        const QFileInfo info(at(e.path.c_str()));
         EXPECT_TRUE(info.isFile()) << e.path;
         EXPECT_EQ(info.isExecutable(), e.executable) << e.path;
     }

@@ -184,7 +184,7 @@ TEST(ADataCacher, takesOnlyTheKnownThreadModes)
     EXPECT_EQ(cacher.mtMode(), 1);
     const std::pair<int, int> modes[] = {{2, 2}, {4, 4}, {8, 8}, {256, 256}, {0, 1}, {3, 1}, {16, 1}, {-1, 1}};
     for (const auto& [given, taken] : modes) {
-        cacher.setMTMode(given);
+        cacher.setThreadMode(given);
         EXPECT_EQ(cacher.mtMode(), taken) << given;
     }
 }
@@ -269,7 +269,7 @@ TEST(ADataCacher, analysesOnOneWorkerInTheDefaultMode)
     for (int i = 0; i < 40; ++i)
         names.append(QStringLiteral("file%1").arg(i));
     run.analysis.holdEverything();
-    run.cacher->setMTMode(run.settings.mtMode());
+    run.cacher->setThreadMode(run.settings.mtMode());
     run.cacher->processFiles(makeItems(names));
     EXPECT_EQ(run.cacher->numberOfThreads(), 1);
     run.analysis.releaseEverything();
@@ -286,7 +286,7 @@ TEST(ADataCacher, startsOneWorkerPerTenQueuedFilesUpToTheProcessors)
         names.append(QStringLiteral("file%1").arg(i));
     const int expected = std::min(3, std::max(QThread::idealThreadCount(), 1));
     run.analysis.holdEverything();
-    run.cacher->setMTMode(DataCacher::kAllProcessorsMode);
+    run.cacher->setThreadMode(DataCacher::kAllProcessorsMode);
     run.cacher->processFiles(makeItems(names));
     EXPECT_EQ(run.cacher->numberOfThreads(), expected);
     ASSERT_TRUE(run.analysis.waitUntilStartedCount(expected));
@@ -333,7 +333,7 @@ TEST(ADataCacher, answersAFileForcedWhileAnotherWorkerAnalysesItOnlyWhenThatAnal
         names.append(QStringLiteral("f%1").arg(i));
     const QList<FilelistItemPtr> items = makeItems(names);
     run.analysis.holdEverything();
-    run.cacher->setMTMode(2);
+    run.cacher->setThreadMode(2);
     run.cacher->processFiles(items);
     ASSERT_EQ(run.cacher->numberOfThreads(), 2);
     ASSERT_TRUE(run.analysis.waitUntilStarted(path("f0")));
@@ -427,7 +427,7 @@ TEST(ADataCacher, startsExactlyOneWorkerForAFileSelectedWhileIdle)
     CacherRun run;
     const QList<FilelistItemPtr> items = makeItems({"selected"});
     run.analysis.holdEverything();
-    run.cacher->setMTMode(DataCacher::kAllProcessorsMode);
+    run.cacher->setThreadMode(DataCacher::kAllProcessorsMode);
     run.cacher->processFileFirstly(items[0]);
     EXPECT_EQ(run.cacher->numberOfThreads(), 1);
     run.analysis.releaseEverything();

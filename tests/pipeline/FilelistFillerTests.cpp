@@ -48,12 +48,12 @@ QStringList prefixedPaths(const QList<FilelistItemPtr>& items)
     return paths;
 }
 
-QStringList sortedLikeFinder(const QStringList& names)
+QStringList sortedNaturally(const QStringList& names)
 {
     QList<FilelistItemPtr> items;
     for (const QString& name : names)
         items.append(FilelistItem::itemWithFilenameAndPrefixedPath(QStringLiteral("/x/") + name, name));
-    FilelistFiller::sortFilelistLikeFinder(items);
+    FilelistFiller::sortFilelistNaturally(items);
     return prefixedPaths(items);
 }
 
@@ -70,7 +70,6 @@ TEST(TheFilelistFiller, expandsASingleFolderIntoPathsRelativeToIt)
         EXPECT_EQ(item->filename(), tree.path("Movies/") + item->prefixedPath());
         EXPECT_FALSE(item->isDone());
         EXPECT_EQ(item->veltrixData(), nullptr);
-        EXPECT_EQ(item->securityScopedUrl(), std::nullopt);
     }
 }
 
@@ -96,11 +95,9 @@ TEST(TheFilelistFiller, prefixesFolderNamesWhenSeveralLocationsAreGiven)
 TEST(TheFilelistFiller, takesLocationsGivenAsUrls)
 {
     Tree tree({"Clips/one.mov"});
-    const FilelistFiller filler =
-        FilelistFiller::fillerWithSecurityScopedArray({QUrl::fromLocalFile(tree.path("Clips"))});
+    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(QList<QUrl>{QUrl::fromLocalFile(tree.path("Clips"))});
     ASSERT_EQ(filler.filelist().size(), 1);
     EXPECT_EQ(filler.filelist()[0]->filename(), tree.path("Clips/one.mov"));
-    EXPECT_EQ(filler.filelist()[0]->securityScopedUrl(), std::nullopt);
 }
 
 TEST(TheFilelistFiller, contributesNothingForEmptyOrUnreadableFolders)
@@ -143,18 +140,18 @@ TEST(TheFilelistFiller, listsAFifoLikeAnyFile)
     EXPECT_EQ(prefixedPaths(filler.filelist()), (QStringList{"a.mov", "pipe"}));
 }
 
-TEST(TheFinderSort, ordersNamesByValueOfDigitsIgnoringCase)
+TEST(TheNaturalSort, ordersNamesByValueOfDigitsIgnoringCase)
 {
-    EXPECT_EQ(sortedLikeFinder({"file10", "File1", "file2", "Clip 10.mov", "clip 2.mov", "b", "A", "a/z", "a 2/y"}),
+    EXPECT_EQ(sortedNaturally({"file10", "File1", "file2", "Clip 10.mov", "clip 2.mov", "b", "A", "a/z", "a 2/y"}),
               (QStringList{"A", "a 2/y", "a/z", "b", "clip 2.mov", "Clip 10.mov", "File1", "file2", "file10"}));
 }
 
-TEST(TheFinderSort, putsNamesEqualButForCaseOrWidthInAFixedOrder)
+TEST(TheNaturalSort, putsNamesEqualButForCaseOrWidthInAFixedOrder)
 {
     const QString fullWidthA = QString(QChar(0xFF21)) + QStringLiteral("bc");
     const QStringList expected = {"ABC", "Abc", "abc", fullWidthA};
-    EXPECT_EQ(sortedLikeFinder({"abc", fullWidthA, "Abc", "ABC"}), expected);
-    EXPECT_EQ(sortedLikeFinder({fullWidthA, "ABC", "abc", "Abc"}), expected);
+    EXPECT_EQ(sortedNaturally({"abc", fullWidthA, "Abc", "ABC"}), expected);
+    EXPECT_EQ(sortedNaturally({fullWidthA, "ABC", "abc", "Abc"}), expected);
 }
 
 TEST(TheFilelistItem, describesItselfAndResetsToNew)

@@ -36,7 +36,7 @@ TEST_F(TheDirectSeam, analysesTheFixturesOnSeveralWorkersAndFailsAMissingFile)
 
     Settings settings(Settings::Source::DefaultsOnly);
     DataCacher cacher(settings, directAnalysisSeamFactory());
-    cacher.setMTMode(DataCacher::kAllProcessorsMode);
+    cacher.setThreadMode(DataCacher::kAllProcessorsMode);
     QList<DataCacherNotice> notices;
     QObject::connect(&cacher, &DataCacher::dataCacherNewObjectReady,
                      [&](const DataCacherNotice& notice) { notices.append(notice); });

@@ -1,10 +1,12 @@
 #include "pipeline/Settings.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -145,4 +147,71 @@ TEST(TheSettings, serveConcurrentReadersWhileTheMainThreadWrites)
         reader.join();
     EXPECT_EQ(inconsistent.load(), 0);
     EXPECT_GE(reads.load(), 400);
+}
+
+TEST(TheSettings, moveTheWindowFrameFromItsOldKeyOnceAndWriteOnlyTheNewOne)
+{
+    const QString oldKey = QStringLiteral("NSWindow Frame MainWindow");
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> old;
+        std::optional<QByteArray> present;
+        QByteArray expected;
+    } cases[] = {
+        {"only the old key", QByteArray("old frame"), std::nullopt, QByteArray("old frame")},
+        {"both keys: the present one wins", QByteArray("old frame"), QByteArray("new frame"), QByteArray("new frame")},
+        {"only the present key", std::nullopt, QByteArray("new frame"), QByteArray("new frame")},
+        {"neither", std::nullopt, std::nullopt, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        {
+            QSettings raw(iniIn(dir), QSettings::IniFormat);
+            if (c.old)
+                raw.setValue(oldKey, *c.old);
+            if (c.present)
+                raw.setValue(SettingKeys::mainWindowGeometry.name, *c.present);
+        }
+        {
+            Settings settings(iniIn(dir));
+            EXPECT_EQ(settings.get(SettingKeys::mainWindowGeometry), c.expected);
+            settings.set(SettingKeys::mainWindowGeometry, QByteArray("saved frame"));
+        }
+        QSettings raw(iniIn(dir), QSettings::IniFormat);
+        EXPECT_FALSE(raw.contains(oldKey)) << "the old key is never written again";
+        EXPECT_EQ(raw.value(SettingKeys::mainWindowGeometry.name).toByteArray(), QByteArray("saved frame"));
+        EXPECT_EQ(Settings(iniIn(dir)).get(SettingKeys::mainWindowGeometry), QByteArray("saved frame"));
+    }
+}
+
+TEST(TheSettings, giveTypedValuesByKeyWhetherStoredAsTextOrNotAtAll)
+{
+    QTemporaryDir dir;
+    {
+        // Values as a hand-edited file holds them: text.
+        QSettings raw(iniIn(dir), QSettings::IniFormat);
+        raw.setValue(QStringLiteral("sidebarIsHidden"), QStringLiteral("true"));
+        raw.setValue(QStringLiteral("sidebarWidth"), QStringLiteral("212.5"));
+        raw.setValue(QStringLiteral("MTMode"), QStringLiteral("4"));
+        raw.setValue(QStringLiteral("extComparisonColumnWidth3"), QStringLiteral("250"));
+    }
+    Settings settings(iniIn(dir));
+    EXPECT_TRUE(settings.get(SettingKeys::sidebarIsHidden));
+    EXPECT_EQ(settings.get(SettingKeys::sidebarWidth), 212.5);
+    EXPECT_EQ(settings.get(SettingKeys::MTMode), 4);
+    EXPECT_EQ(settings.comparisonColumnWidth(3), 250);
+    EXPECT_EQ(settings.comparisonColumnWidth(4), 0);
+    EXPECT_FALSE(settings.get(SettingKeys::extComparisonHighlight)) << "unregistered and unstored";
+    EXPECT_EQ(settings.get(SettingKeys::videoUtility), QStringLiteral("mediainfo")) << "the registered default";
+
+    QStringList changed;
+    QObject::connect(&settings, &Settings::changed, [&](const QString& key) { changed.append(key); });
+    settings.set(SettingKeys::wrapLongLines, false);
+    settings.setComparisonColumnWidth(3, 300);
+    EXPECT_EQ(changed, (QStringList{"wrapLongLines", "extComparisonColumnWidth3"}));
+    EXPECT_TRUE(changed.first() == SettingKeys::wrapLongLines);
+    EXPECT_FALSE(changed.first() == SettingKeys::extFontSize);
+    settings.reset(SettingKeys::wrapLongLines);
+    EXPECT_TRUE(settings.get(SettingKeys::wrapLongLines));
 }

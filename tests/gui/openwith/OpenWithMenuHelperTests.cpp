@@ -4,10 +4,20 @@
 #include "app/openwith/GioApplicationCatalog.h"
 #include "app/openwith/OpenWithMenuHelper.h"
 
+#include "app/openwith/ApplicationChooserDialog.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,7 +30,9 @@ struct FakeCatalog : ApplicationCatalog {
     int queries = 0;
     QList<std::pair<QString, QStringList>> launches;
     QList<QStringList> choices;
+    QList<std::pair<QString, QStringList>> commands;
     bool launchWorks = true;
+    bool portal = true;
 
     QList<OpenWithApplication> applicationsForType(const QString& mimeType) override
     {
@@ -38,6 +50,12 @@ struct FakeCatalog : ApplicationCatalog {
         launches.append({applicationId, paths});
         return launchWorks;
     }
+    bool launchCommand(const QString& commandLine, const QStringList& paths) override
+    {
+        commands.append({commandLine, paths});
+        return launchWorks;
+    }
+    bool hasDesktopChooser() override { return portal; }
     bool chooseApplication(const QStringList& paths) override
     {
         choices.append(paths);
@@ -201,6 +219,64 @@ TEST_F(TheOpenWithMenu, launchesTheChosenApplicationWithTheResolvedFiles)
                      [&failed](const QString& name) { failed.append(name); });
     actionTitled(menu, QStringLiteral("VLC (default)"))->trigger();
     EXPECT_EQ(failed, QStringList{QStringLiteral("VLC")});
+}
+
+TEST_F(TheOpenWithMenu, offersTheTypesApplicationsAndACommandWhenTheDesktopHasNoChooser)
+{
+    catalog->byType[QStringLiteral("audio/mpeg")] = {app("vlc.desktop", "VLC"), app("mpv.desktop", "mpv")};
+    catalog->portal = false;
+    QMainWindow window;
+    auto* windowMenu = new QMenu(&window);
+    auto* submenu = windowMenu->addMenu(QStringLiteral("Open With"));
+    auto owned = std::make_unique<FakeCatalog>(*catalog);
+    FakeCatalog* fake = owned.get();
+    auto* windowHelper = new OpenWithMenuHelper(submenu, std::move(owned), submenu);
+    windowHelper->setFilename(song);
+    emit submenu->aboutToShow();
+
+    auto chooseOther = [&] {
+        actionTitled(*submenu, QStringLiteral("Other…"))->trigger();
+        auto* dialog = window.findChild<ApplicationChooserDialog*>();
+        EXPECT_NE(dialog, nullptr) << "the dialog belongs to the window, not to the menu";
+        return dialog;
+    };
+    ApplicationChooserDialog* dialog = chooseOther();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(fake->choices.isEmpty()) << "no portal to ask";
+    QStringList names;
+    for (int row = 0; row < dialog->applicationList()->count(); ++row)
+        names.append(dialog->applicationList()->item(row)->text());
+    EXPECT_EQ(names, (QStringList{"VLC", "mpv"}));
+
+    // The menu may go (a context menu does) while the dialog stays usable.
+    delete windowMenu;
+    dialog->applicationList()->setCurrentRow(1);
+    dialog->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fake->launches, (QList<std::pair<QString, QStringList>>{{QStringLiteral("mpv.desktop"), {song}}}));
+
+    // A typed command wins over the selection; a failure is told and the dialog stays.
+    submenu = window.menuBar()->addMenu(QStringLiteral("Open With"));
+    auto again = std::make_unique<FakeCatalog>(*catalog);
+    fake = again.get();
+    (new OpenWithMenuHelper(submenu, std::move(again), submenu))->setFilename(song);
+    emit submenu->aboutToShow();
+    dialog = chooseOther();
+    ASSERT_NE(dialog, nullptr);
+    dialog->commandField()->setText(QStringLiteral("  mpv --fs %f "));
+    fake->launchWorks = false;
+    dialog->accept();
+    EXPECT_EQ(fake->commands, (QList<std::pair<QString, QStringList>>{{QStringLiteral("mpv --fs %f"), {song}}}));
+    EXPECT_TRUE(fake->launches.isEmpty());
+    EXPECT_NE(dialog->findChild<QMessageBox*>(QStringLiteral("openWithFailed")), nullptr);
+    EXPECT_FALSE(dialog->result() == QDialog::Accepted);
+
+    // With a portal, its chooser is asked instead.
+    fake->portal = true;
+    fake->launchWorks = true;
+    dialog->close();
+    actionTitled(*submenu, QStringLiteral("Other…"))->trigger();
+    EXPECT_EQ(fake->choices, (QList<QStringList>{{song}}));
 }
 
 TEST_F(TheOpenWithMenu, isBuiltOnlyWhenTheFileChanged)

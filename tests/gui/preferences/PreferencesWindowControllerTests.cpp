@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QMainWindow>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -99,6 +100,26 @@ TEST_F(ThePreferencesWindow, hasOneControlPerSettingThatChangesBehaviour)
                             "analyzerTimeLimit"};
     expected.sort();
     EXPECT_EQ(keys, expected);
+}
+
+TEST_F(ThePreferencesWindow, writesOnlyWhatTheUserChanges)
+{
+    const QString file = dir.filePath(QStringLiteral("Veltrix.ini"));
+    settings->setValue(QStringLiteral("MTMode"), 4);
+    settings->sync();
+    PreferencesWindowController& prefs = *PreferencesWindowController::controller(*settings);
+    prefs.clickAdvanced();
+    QCoreApplication::processEvents();
+    settings->sync();
+    EXPECT_EQ(QSettings(file, QSettings::IniFormat).allKeys(), QStringList{"MTMode"})
+        << "showing the values stored none of the defaults";
+
+    control<QCheckBox>(prefs, "wrapLongLines")->click();
+    control<QSpinBox>(prefs, "compareFilesLimit")->setValue(90);
+    settings->sync();
+    QStringList stored = QSettings(file, QSettings::IniFormat).allKeys();
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{"MTMode", "compareFilesLimit", "wrapLongLines"}));
 }
 
 TEST_F(ThePreferencesWindow, storesEachCheckBoxAndShowsEachStoredValue)

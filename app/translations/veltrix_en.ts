@@ -1,0 +1,42 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- English: the plural forms of the texts counted with %n; every other text stands as written. -->
+<TS version="2.1" language="en">
+<context>
+    <name>MainView</name>
+    <message numerus="yes">
+        <source>%n file(s)</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n file(s) (of %1 total)</source>
+        <translation>
+            <numerusform>%n file (of %1 total)</numerusform>
+            <numerusform>%n files (of %1 total)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowController</name>
+    <message numerus="yes">
+        <source>%n file(s) of the project no longer exist.</source>
+        <translation>
+            <numerusform>%n file of the project no longer exists.</numerusform>
+            <numerusform>%n files of the project no longer exist.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ApplicationChooserDialog</name>
+    <message numerus="yes">
+        <source>%n file(s)</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
