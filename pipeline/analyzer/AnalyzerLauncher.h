@@ -1,5 +1,7 @@
 #pragma once
 
+#include <posixutil/UniqueFd.h>
+
 #include <QString>
 
 #include <chrono>
@@ -32,7 +34,7 @@ struct Spawned {
     pid_t pid = -1;
     // Receives the helper's wait status (an int) once it has ended; the helper stays unreaped, so
     // its process id cannot be reused, until this descriptor is closed.
-    int statusDescriptor = -1;
+    posixutil::UniqueFd statusDescriptor;
 };
 
 // Forks a helper whose socket end is channel and whose stage page is stageFile; both stay the

@@ -18,7 +18,6 @@
 #include <thread>
 
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 using AnalyzerProtocol::Type;
@@ -220,8 +219,7 @@ int AnalyzerService::run(int channel, void* stagePage, std::chrono::milliseconds
     return 0;
 }
 
-void* AnalyzerService::mapStagePage(int descriptor)
+posixutil::MappedRegion AnalyzerService::mapStagePage(posixutil::UniqueFd descriptor)
 {
-    void* page = ::mmap(nullptr, AnalyzerProtocol::kStagePageSize, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
-    return page == MAP_FAILED ? nullptr : page;
+    return posixutil::MappedRegion::shared(descriptor.get(), AnalyzerProtocol::kStagePageSize);
 }

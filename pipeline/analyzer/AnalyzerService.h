@@ -1,5 +1,8 @@
 #pragma once
 
+#include <posixutil/MappedRegion.h>
+#include <posixutil/UniqueFd.h>
+
 #include <chrono>
 
 // The helper's side of the protocol: answers the requests that arrive on its socket until it
@@ -10,7 +13,8 @@ namespace AnalyzerService {
 // shared with the worker (mapStagePage). Answers the process's exit status.
 int run(int channel, void* stagePage, std::chrono::milliseconds heartbeatInterval);
 
-// Maps the shared stage page from its descriptor; null when it cannot.
-void* mapStagePage(int descriptor);
+// Maps the shared stage page from its descriptor, which is closed then; the page stays mapped as
+// long as the answer lives (the process's life). Owns nothing when it cannot be mapped.
+posixutil::MappedRegion mapStagePage(posixutil::UniqueFd descriptor);
 
 } // namespace AnalyzerService
