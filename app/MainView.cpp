@@ -10,8 +10,6 @@
 #include "app/panes/OutlineDelegate.h"
 #include "app/panes/StreamsTable.h"
 #include "core/Utilities.h"
-#include "engines/image/oEXIV2.h"
-#include "engines/media/oMediaInfo.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/Settings.h"
 #include "pipeline/WindowWorker.h"
@@ -751,23 +749,6 @@ void MainView::filelistItemsDidRemoved(const QList<FilelistItemPtr>& items)
     updateTotalDurationAndFileCount();
     if (m_arranged->rowCount() == 0)
         showFileAtIndex(-1);
-}
-
-void MainView::displayCoversFrom(const VeltrixDataPtr& data)
-{
-    if (!data)
-        return;
-    const std::optional<QString> folder =
-        Utilities::createRandomTemporaryFolderInSubfolder(QStringLiteral("_Previews"));
-    if (!folder)
-        return;
-    QStringList written;
-    const bool saved = data->isImage() ? oEXIV2::savePreviewsOfFile(data->filename(), *folder, &written)
-                                       : oMediaInfo::saveCoversOfFile(data->filename(), *folder, &written);
-    if (saved && !written.isEmpty()) {
-        if (AppController* app = AppController::sharedAppController())
-            app->processTemporaryFilesInNewWindow(written, *folder);
-    }
 }
 
 void MainView::updateComparisonView()

@@ -99,7 +99,6 @@ public:
     void updateFilelistFilter();
     void updateFilenameSearch() { updateFilelistFilter(); }
     void updateGlobalSearch() { updateFilelistFilter(); }
-    void displayCoversFrom(const VeltrixDataPtr& data);
     // A new list of ready-made items (a project's), replacing the old one as processFiles does.
     void processItems(const QList<FilelistItemPtr>& items);
     // The rule editor's rules take part in the list's filter from now on.

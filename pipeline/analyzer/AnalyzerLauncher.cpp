@@ -1,7 +1,7 @@
 #include "pipeline/analyzer/AnalyzerLauncher.h"
 
 #include "pipeline/AnalysisSeam.h"
-#include "pipeline/analyzer/AnalyzerService.h"
+#include "pipeline/analyzer/AnalyzerProcess.h"
 
 #include <QCoreApplication>
 
@@ -82,7 +82,8 @@ void writeFully(int descriptor, const void* data, size_t size)
 }
 
 // The forked helper: the same process set-up as the veltrix-analyzer program, then its service.
-[[noreturn]] void runHelper(pid_t launcher, int channel, int stageFile, int heartbeatMs)
+[[noreturn]] void runHelper(AnalyzerLauncher::Service service, pid_t launcher, int channel, int stageFile,
+                            int heartbeatMs)
 {
     sigset_t none;
     sigemptyset(&none);
@@ -102,7 +103,7 @@ void writeFully(int descriptor, const void* data, size_t size)
         ::dup3(highStage, kHelperStage, O_CLOEXEC) < 0)
         ::_exit(1);
     ::close_range(kHelperStage + 1, ~0U, 0);
-    const posixutil::MappedRegion page = AnalyzerService::mapStagePage(UniqueFd(kHelperStage));
+    const posixutil::MappedRegion page = AnalyzerProtocol::mapStagePage(UniqueFd(kHelperStage));
     if (!page)
         ::_exit(1);
 
@@ -111,7 +112,7 @@ void writeFully(int descriptor, const void* data, size_t size)
     static char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     // Never the program's exit handlers or destructors: they belong to the program's own process.
-    ::_exit(AnalyzerService::run(kHelperChannel, page.get(), std::chrono::milliseconds(heartbeatMs)));
+    ::_exit(service(kHelperChannel, page.get(), std::chrono::milliseconds(heartbeatMs)));
 }
 
 struct Helper {
@@ -131,7 +132,7 @@ EndStatus endStatusOf(const siginfo_t& info)
 }
 
 // Answers the spawn requests until the control socket closes, then kills what is left and ends.
-[[noreturn]] void runLauncher(int control, pid_t parent)
+[[noreturn]] void runLauncher(AnalyzerLauncher::Service service, int control, pid_t parent)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent)
@@ -229,7 +230,7 @@ EndStatus endStatusOf(const siginfo_t& info)
                 const pid_t self = ::getpid();
                 const pid_t pid = ::fork();
                 if (pid == 0)
-                    runHelper(self, descriptors[0].get(), descriptors[1].get(), request.heartbeatMs);
+                    runHelper(service, self, descriptors[0].get(), descriptors[1].get(), request.heartbeatMs);
                 if (pid > 0) {
                     // Also set here, so that the group exists before anybody can signal it.
                     ::setpgid(pid, pid);
@@ -254,7 +255,7 @@ EndStatus endStatusOf(const siginfo_t& info)
 
 } // namespace
 
-void AnalyzerLauncher::startEarly()
+void AnalyzerLauncher::startEarly(Service service)
 {
     Client& state = client();
     std::lock_guard lock(state.lock);
@@ -269,7 +270,7 @@ void AnalyzerLauncher::startEarly()
     const pid_t pid = ::fork();
     if (pid == 0) {
         ours.reset();
-        runLauncher(theirs.get(), parent);
+        runLauncher(service, theirs.get(), parent);
     }
     theirs.reset();
     if (pid < 0)

@@ -24,9 +24,12 @@
 // starts the veltrix-analyzer program instead.
 namespace AnalyzerLauncher {
 
-// Forks the launcher. Does nothing when the process already runs other threads (forking then is
-// unsafe) or a launcher runs.
-void startEarly();
+// What a forked helper runs: AnalyzerService::run.
+using Service = int (*)(int channel, void* stagePage, std::chrono::milliseconds heartbeatInterval);
+
+// Forks the launcher, whose helpers run service. Does nothing when the process already runs other
+// threads (forking then is unsafe) or a launcher runs.
+void startEarly(Service service);
 
 bool isRunning();
 

@@ -76,6 +76,11 @@ bool decodeAnalyse(const QByteArray& payload, QString& path, QVariantMap& option
     return stream.status() == QDataStream::Ok && stream.atEnd();
 }
 
+posixutil::MappedRegion mapStagePage(posixutil::UniqueFd descriptor)
+{
+    return posixutil::MappedRegion::shared(descriptor.get(), kStagePageSize);
+}
+
 } // namespace AnalyzerProtocol
 
 QString AnalyzerProcess::helperProgram()

@@ -22,10 +22,6 @@ enum class Type : quint8 {
     // To the helper.
     Analyse = 'A', // path and analysis options; answered by Result or Failed
     Command = 'C', // an engine command outside the analysis (AnalyzerCommand); answered by CommandDone
-    // Test-only: make the helper behave like an engine that never returns or crashes, in the
-    // stage named by the payload's one byte. Nothing but the tests sends them.
-    TestHang = 'H',
-    TestCrash = 'X',
     // From the helper.
     Progress = 'P',    // one byte: the stage the helper is in; sent when ready and while work advances
     Result = 'R',      // the encoded VeltrixData (VeltrixDataCodec)
@@ -56,6 +52,10 @@ bool takeFrame(QByteArray& buffer, std::optional<Message>& message);
 
 QByteArray encodeAnalyse(const QString& path, const QVariantMap& options);
 bool decodeAnalyse(const QByteArray& payload, QString& path, QVariantMap& options);
+
+// Maps the shared stage page (kStagePageSize bytes) from its descriptor, which is closed then; the
+// page stays mapped as long as the answer lives. Owns nothing when it cannot be mapped.
+posixutil::MappedRegion mapStagePage(posixutil::UniqueFd descriptor);
 
 } // namespace AnalyzerProtocol
 

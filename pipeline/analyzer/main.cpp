@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     setUpEnginesOnce();
     const posixutil::MappedRegion page =
-        AnalyzerService::mapStagePage(posixutil::UniqueFd(AnalyzerProtocol::kStageDescriptor));
+        AnalyzerProtocol::mapStagePage(posixutil::UniqueFd(AnalyzerProtocol::kStageDescriptor));
     if (!page)
         return 1;
     return AnalyzerService::run(channel, page.get(), std::chrono::milliseconds(heartbeatMs));
