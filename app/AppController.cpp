@@ -3,12 +3,10 @@
 #include "app/InstanceChannel.h"
 #include "app/MainView.h"
 #include "app/MainWindowController.h"
-#include "app/debug/DebugActions.h"
 #include "app/panes/StreamsTable.h"
 #include "core/Log.h"
 #include "export/TextExportWriter.h"
 #include "pipeline/AnalysisSeam.h"
-#include "pipeline/analyzer/HelperCommandRunners.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -54,9 +52,6 @@ AppController::AppController(const std::optional<QString>& settingsFile, QObject
       m_settings(settingsFile ? std::make_unique<Settings>(*settingsFile) : std::make_unique<Settings>())
 {
     g_shared = this;
-    // An engine that crashes or hangs in a debug report costs the report, never the application.
-    DebugActions::setDumpRunner(
-        HelperCommandRunners::dumpRunner(HelperCommandRunners::optionsFromSettings(*m_settings)));
     auto applyQuitRule = [this] {
         qApp->setQuitOnLastWindowClosed(m_settings->get(SettingKeys::terminateAppWhenAllWindowsClosed));
     };

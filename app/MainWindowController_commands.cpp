@@ -8,6 +8,7 @@
 #include "app/debug/DebugActions.h"
 #include "app/exportsheet/ExportSheet.h"
 #include "app/extraction/ExtractionCommands.h"
+#include "pipeline/analyzer/HelperAnalysisSeam.h"
 #include "pipeline/analyzer/HelperCommandRunners.h"
 #include "app/openwith/OpenWithMenuHelper.h"
 #include "app/removal/MetadataRemovalSheet.h"
@@ -42,7 +43,7 @@ void showWindowModalMessage(QWidget* window, QMessageBox::Icon icon, const QStri
 void MainWindowController::connectCommands()
 {
     m_extraction = new ExtractionCommands(this, this);
-    m_extraction->setRunner(HelperCommandRunners::extractionRunner(HelperCommandRunners::optionsFromSettings(m_settings)));
+    m_extraction->setRunner(HelperCommandRunners::commandRunner(HelperCommandRunners::optionsFromSettings(m_settings)));
     // The covers' folder belongs to the extraction (deleted at exit); the new window only reads it.
     connect(m_extraction, &ExtractionCommands::coversReady, this, [this](const QStringList& files, const QString&) {
         QList<QUrl> urls;
@@ -62,7 +63,8 @@ void MainWindowController::connectCommands()
     connect(filter, &QAction::triggered, this, &MainWindowController::toggleFilelistFilter);
     m_actions.insert(filter->objectName(), filter);
 
-    m_debugActions = new DebugActions(this);
+    m_debugActions =
+        new DebugActions(this, HelperCommandRunners::dumpRunner(HelperCommandRunners::optionsFromSettings(m_settings)));
     m_debugActions->addTo(m_debugMenu);
     for (QAction* item : m_debugActions->actions())
         if (item)
@@ -152,6 +154,9 @@ void MainWindowController::openRemovalSheet(bool locationOnly)
     const auto mode =
         locationOnly ? MetadataRemovalSheet::Mode::LocationOnly : MetadataRemovalSheet::Mode::ChooseGroups;
     auto* sheet = new MetadataRemovalSheet(m_view->filelist(), m_settings.analysisOptions(), mode, this);
+    // The engines run in helpers: an image that crashes the writer fails that file, not the window.
+    sheet->setAnalysisSeamFactory(analysisSeamFactoryForSettings(m_settings));
+    sheet->setRemover(HelperCommandRunners::removalRunner(HelperCommandRunners::optionsFromSettings(m_settings)));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &MetadataRemovalSheet::itemsReanalysed, m_view.get(), &MainView::itemsReanalysed);
     sheet->open();

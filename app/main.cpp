@@ -4,6 +4,7 @@
 #include "app/AppController.h"
 #include "app/InstanceChannel.h"
 #include "pipeline/analyzer/AnalyzerLauncher.h"
+#include "pipeline/analyzer/AnalyzerService.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ QStringList absolutePathsFromArguments(const QStringList& arguments)
 int main(int argc, char** argv)
 {
     // Before QApplication starts any thread.
-    AnalyzerLauncher::startEarly();
+    AnalyzerLauncher::startEarly(&AnalyzerService::run);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veltrix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Veltrix"));

@@ -11,6 +11,7 @@
 #include "app/MainView.h"
 #include "app/MainWindowController.h"
 #include "pipeline/analyzer/AnalyzerLauncher.h"
+#include "pipeline/analyzer/AnalyzerService.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,7 +115,7 @@ double typeInto(QLineEdit* field, const QString& text, bool pressReturn)
 
 int main(int argc, char** argv)
 {
-    AnalyzerLauncher::startEarly(); // as the application does
+    AnalyzerLauncher::startEarly(&AnalyzerService::run); // as the application does
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
     QApplication app(argc, argv);

@@ -1,10 +1,9 @@
 // veltrix-cli: the analyses and exports of Veltrix from a terminal.
 
+#include "analysis/EngineCommand.h"
 #include "analysis/EngineDumps.h"
 #include "analysis/VeltrixData.h"
-#include "engines/image/oEXIV2.h"
-#include "engines/media/oMediaInfo.h"
-#include "engines/tagtool/ExifToolUtilities.h"
+#include "core/FileWriting.h"
 #include "export/ComparisonContent.h"
 #include "export/ComparisonExport.h"
 #include "export/ExportDestinationChooser.h"
@@ -15,6 +14,7 @@
 #include "pipeline/FilelistItemFilter.h"
 #include "pipeline/analyzer/AnalyzerCommand.h"
 #include "pipeline/analyzer/AnalyzerLauncher.h"
+#include "pipeline/analyzer/AnalyzerService.h"
 #include "pipeline/analyzer/HelperAnalysisSeam.h"
 #include "pipeline/Settings.h"
 
@@ -22,11 +22,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -45,10 +45,17 @@ int usageError(const QString& text)
     return BadUsage;
 }
 
-void writeOut(const QString& text)
+// Every byte checked; standard output is written unbuffered, so a failure is seen where it happens.
+// A reader that went away (a closed pipe) ends the program quietly through SIGPIPE, as other tools
+// do; should SIGPIPE be ignored anyway, the program ends quietly here.
+bool writeOut(const QByteArray& bytes)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    const int error = FileWriting::writeAll(STDOUT_FILENO, bytes.constData(), bytes.size());
+    if (error == EPIPE)
+        std::_Exit(SomeFailed);
+    if (error != 0)
+        printErr(QStringLiteral("standard output: %1").arg(FileWriting::describe(error)));
+    return error == 0;
 }
 
 QString block(const QString& name, const QString& text)
@@ -80,29 +87,6 @@ private:
     qsizetype m_total;
 };
 
-std::optional<oEXIV2::_oEXIV2Metadata> removalGroups(const QString& text)
-{
-    oEXIV2::_oEXIV2Metadata groups;
-    for (const QString& word : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString w = word.trimmed().toLower();
-        if (w == QLatin1String("exif"))
-            groups.exif = true;
-        else if (w == QLatin1String("makernote"))
-            groups.makernote = true;
-        else if (w == QLatin1String("gps"))
-            groups.gps = true;
-        else if (w == QLatin1String("iptc"))
-            groups.iptc = true;
-        else if (w == QLatin1String("xmp"))
-            groups.xmp = true;
-        else
-            return std::nullopt;
-    }
-    if (!(groups.exif || groups.makernote || groups.gps || groups.iptc || groups.xmp))
-        return std::nullopt;
-    return groups;
-}
-
 // The format names the media engine and ExifTool give Matroska files.
 bool isMatroska(const std::optional<QString>& format)
 {
@@ -128,12 +112,6 @@ private:
     QString m_folder;
 };
 
-// All or nothing: a failed write leaves any earlier file of that name as it was.
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
 
 std::optional<int> threadMode(const QString& text)
 {
@@ -156,7 +134,10 @@ int main(int argc, char* argv[])
 {
     // Before anything starts a thread; a run in process has no use for it.
     if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--in-process") == 0; }))
-        AnalyzerLauncher::startEarly();
+        AnalyzerLauncher::startEarly(&AnalyzerService::run);
+    // A write beyond a file-size limit fails with EFBIG and is reported, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_DFL);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("veltrix-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELTRIX_VERSION));
@@ -265,6 +246,8 @@ int main(int argc, char* argv[])
         return usageError(QStringLiteral("the plist format is binary: give -o FILE or -d DIR"));
     if (parser.isSet(compare) && parser.isSet(outputDir))
         return usageError(QStringLiteral("--compare writes one file: use -o, not -d"));
+    if (parser.isSet(compare) && parser.isSet(format) && fmt != QLatin1String("csv") && fmt != QLatin1String("html"))
+        return usageError(QStringLiteral("--compare writes csv or html, not %1").arg(fmt));
     std::optional<SheetColumnList> sheetColumns;
     std::optional<SheetColumn> sheetSort;
     if (parser.isSet(sheet)) {
@@ -291,7 +274,7 @@ int main(int argc, char* argv[])
                               .arg(dumpKind, AnalyzerCommand::dumpKinds().join(QStringLiteral(", "))));
     std::optional<oEXIV2::_oEXIV2Metadata> removal;
     if (parser.isSet(removeMetadata)) {
-        removal = removalGroups(parser.value(removeMetadata));
+        removal = EngineCommand::groupsNamed(parser.value(removeMetadata));
         if (!removal)
             return usageError(QStringLiteral("unknown metadata groups '%1' (exif, makernote, gps, iptc, xmp)")
                                   .arg(parser.value(removeMetadata)));
@@ -309,11 +292,10 @@ int main(int argc, char* argv[])
     commandOptions.inProcess = parser.isSet(inProcess);
     commandOptions.timeLimit = std::chrono::milliseconds(static_cast<qint64>(limitSeconds * 1000));
     // Each engine command runs in a helper of its own, off this thread; the answer is awaited here.
-    const auto runCommand = [&commandOptions](AnalyzerCommandRequest::Kind kind, const QString& path,
-                                              const QString& argument) {
+    const auto runCommand = [&commandOptions](EngineCommand::Kind kind, const QString& path, const QString& argument) {
         return AnalyzerCommand::start({kind, path, argument}, nullptr, {}, commandOptions)->waitForResult();
     };
-    const auto commandFailure = [](const AnalyzerCommandResult& result, const QString& otherwise) {
+    const auto commandFailure = [](const EngineCommand::Result& result, const QString& otherwise) {
         return result.failureReason.isEmpty() ? otherwise : result.failureReason;
     };
 
@@ -336,8 +318,8 @@ int main(int argc, char* argv[])
     if (!parser.isSet(dump))
         HelperAnalysisSeam::warmUp(settings);
 
-    // The helpers come set up; this process needs the engines only to analyse or rewrite files itself.
-    if (parser.isSet(inProcess) || removal)
+    // The helpers come set up; this process needs the engines only to analyse files itself.
+    if (parser.isSet(inProcess))
         setUpEnginesOnce();
 
     // The list as the window would show it: folders expanded, sorted like a file manager.
@@ -353,22 +335,28 @@ int main(int argc, char* argv[])
     if (parser.isSet(dump)) {
         QStringList blocks;
         for (const FilelistItemPtr& item : list) {
-            const AnalyzerCommandResult report =
-                runCommand(AnalyzerCommandRequest::Kind::Dump, item->filename(), dumpKind);
+            const EngineCommand::Result report = runCommand(EngineCommand::Kind::Dump, item->filename(), dumpKind);
             if (report.ok)
                 blocks.append(block(item->prefixedPath(), report.text));
             else
                 fail(*item, commandFailure(report, QStringLiteral("the engine cannot read this file")));
         }
         if (!blocks.isEmpty())
-            writeOut(blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n'));
+            if (!writeOut((blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')).toUtf8()))
+                return SomeFailed;
         return status;
     }
 
     if (removal) {
-        for (const FilelistItemPtr& item : list)
-            if (!oEXIV2::removeMetadata(*removal, item->filename()))
-                fail(*item, QStringLiteral("its metadata could not be removed; the file is unchanged"));
+        // In helpers like every engine call: an image that crashes the writer fails alone, unchanged.
+        const QString groups = EngineCommand::groupsName(*removal);
+        for (const FilelistItemPtr& item : list) {
+            const EngineCommand::Result result =
+                runCommand(EngineCommand::Kind::RemoveMetadata, item->filename(), groups);
+            if (!result.ok)
+                fail(*item, QStringLiteral("its metadata could not be removed (%1); the file is unchanged")
+                                .arg(commandFailure(result, QStringLiteral("not an image the engine can rewrite"))));
+        }
     }
 
     Progress progress(!parser.isSet(quiet), list.size());
@@ -406,20 +394,23 @@ int main(int argc, char* argv[])
         const struct {
             const QCommandLineOption& option;
             bool applies;
-            AnalyzerCommandRequest::Kind kind;
+            EngineCommand::Kind kind;
             const char* failure;
         } extractions[] = {
-            {extractCovers, data->hasCover(), AnalyzerCommandRequest::Kind::ExtractCovers,
+            {extractCovers, data->hasCover(), EngineCommand::Kind::ExtractCovers,
              "its covers could not be written"},
-            {extractPreviews, data->hasPreviews(), AnalyzerCommandRequest::Kind::ExtractPreviews,
+            {extractPreviews, data->hasPreviews(), EngineCommand::Kind::ExtractPreviews,
              "its previews could not be written"},
-            {extractAttachments, isMatroska(data->format()), AnalyzerCommandRequest::Kind::ExtractAttachments,
+            {extractAttachments, isMatroska(data->format()), EngineCommand::Kind::ExtractAttachments,
              "its attachments could not be written"},
         };
         for (const auto& extraction : extractions) {
             if (!parser.isSet(extraction.option) || !extraction.applies)
                 continue;
-            const AnalyzerCommandResult result = runCommand(extraction.kind, path, parser.value(extraction.option));
+            const EngineCommand::Result result = runCommand(extraction.kind, path, parser.value(extraction.option));
+            for (const QString& written : result.written)
+                if (!writeOut((path + QStringLiteral(" -> ") + written + QLatin1Char('\n')).toUtf8()))
+                    return SomeFailed;
             if (!result.ok)
                 fail(*item, commandFailure(result, QString::fromUtf8(extraction.failure)));
         }
@@ -436,7 +427,7 @@ int main(int argc, char* argv[])
         for (const ExportEntry& entry : entries)
             results.append(entry.data);
         const Comparison comparison = ComparisonContentBuilder::comparisonForResults(
-            results, settings.intValue(QStringLiteral("compareFilesLimit")));
+            results, settings.intValue(QStringLiteral("compareFilesLimit")), parser.isSet(noPrivate));
         bytes = ComparisonExport::exportDataForFormat(fmt == QLatin1String("html") ? QStringLiteral("html")
                                                                                    : QStringLiteral("csv"),
                                                       comparison.content, comparison.description);
@@ -455,8 +446,11 @@ int main(int argc, char* argv[])
             int code = -1;
             if (!entries.isEmpty())
                 exporter.doExportInSeparateFilesWithCompletionHandler([&code](int c) { code = c; });
+            for (const VeltrixExporter::Failure& failure : exporter.failures())
+                printErr(QStringLiteral("%1: cannot be written (%2)").arg(failure.file, failure.reason));
             if (code > 0) {
-                printErr(QStringLiteral("the export files could not be written"));
+                if (exporter.failures().isEmpty())
+                    printErr(QStringLiteral("the export files could not be written"));
                 status = SomeFailed;
             }
             return status;
@@ -470,9 +464,11 @@ int main(int argc, char* argv[])
         return SomeFailed;
     }
     if (!parser.isSet(output)) {
-        std::fwrite(bytes->constData(), 1, static_cast<size_t>(bytes->size()), stdout);
-    } else if (!writeFile(parser.value(output), *bytes)) {
-        printErr(QStringLiteral("%1: cannot be written").arg(parser.value(output)));
+        if (!writeOut(*bytes))
+            return SomeFailed;
+    } else if (const int error = FileWriting::replaceAtomically(parser.value(output), *bytes); error != 0) {
+        // All or nothing: the earlier file of that name, if any, is as it was.
+        printErr(QStringLiteral("%1: cannot be written (%2)").arg(parser.value(output), FileWriting::describe(error)));
         return SomeFailed;
     }
     return status;

@@ -1,5 +1,7 @@
 #include "export/ComparisonContent.h"
 
+#include "export/ExportWriter.h"
+
 #include <QHash>
 
 #include <optional>
@@ -27,7 +29,10 @@ bool skippedInComparison(const ExtTreeItem& node)
 class Collector {
 public:
     // Leaves outside any group go first, under no group row.
-    explicit Collector(qsizetype files) : m_files(files) { group(QString(), QString(), false); }
+    Collector(qsizetype files, bool skipPrivate) : m_files(files), m_skipPrivate(skipPrivate)
+    {
+        group(QString(), QString(), false);
+    }
 
     // Groups of one file at one level; path identifies the enclosing group.
     void collect(const ExtTreeItemList& nodes, const QString& path, qsizetype file)
@@ -41,7 +46,7 @@ public:
                 collect(*node->children(), childPath, file);
                 continue;
             }
-            if (skippedInComparison(*node))
+            if (skippedInComparison(*node) || (m_skipPrivate && ExportWriter::isPrivateLeaf(*node)))
                 continue;
             Group& g = group(path, QString(), false);
             const QString key = node->key().value_or(node->name());
@@ -89,13 +94,15 @@ private:
     }
 
     qsizetype m_files;
+    bool m_skipPrivate;
     QStringList m_groupOrder;
     QHash<QString, Group> m_groups;
 };
 
 } // namespace
 
-Comparison ComparisonContentBuilder::comparisonForResults(const QList<VeltrixDataPtr>& results, qsizetype limit)
+Comparison ComparisonContentBuilder::comparisonForResults(const QList<VeltrixDataPtr>& results, qsizetype limit,
+                                                          bool skipPrivate)
 {
     QList<VeltrixDataPtr> compared;
     for (const VeltrixDataPtr& result : results) {
@@ -105,7 +112,7 @@ Comparison ComparisonContentBuilder::comparisonForResults(const QList<VeltrixDat
             compared.append(result);
     }
     Comparison comparison;
-    Collector collector(compared.size());
+    Collector collector(compared.size(), skipPrivate);
     for (qsizetype i = 0; i < compared.size(); ++i) {
         comparison.description.append(compared[i]->filename());
         if (const ExtTreeItemList* tree = compared[i]->extendedContent())

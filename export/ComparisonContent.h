@@ -34,6 +34,8 @@ public:
     // file shows directly in it, in first-seen order, labelled as the first file that has it
     // labels it, with each file's plain value ("" where it lacks it). Parameters marked
     // skipInComparison stay out. allEqual: every file has the parameter, all with the same text.
-    // Leaves outside any group come first, without a group row.
-    static Comparison comparisonForResults(const QList<VeltrixDataPtr>& results, qsizetype limit);
+    // Leaves outside any group come first, without a group row. With skipPrivate, the private
+    // file information (the exports' rule, ExportWriter::isPrivateLeaf) stays out too.
+    static Comparison comparisonForResults(const QList<VeltrixDataPtr>& results, qsizetype limit,
+                                           bool skipPrivate = false);
 };

@@ -51,6 +51,15 @@ QString ExportTextCoding::htmlEntities(const QString& text)
     return out;
 }
 
+QString ExportTextCoding::xmlAttribute(const QString& text)
+{
+    QString out = xmlEntities(text);
+    out.replace(QLatin1Char('\t'), QLatin1String("&#x9;"));
+    out.replace(QLatin1Char('\n'), QLatin1String("&#xA;"));
+    out.replace(QLatin1Char('\r'), QLatin1String("&#xD;"));
+    return out;
+}
+
 QString ExportTextCoding::xmlEntities(const QString& text)
 {
     QString out;

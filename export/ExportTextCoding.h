@@ -14,6 +14,9 @@ public:
     // cannot carry at all (C0 controls other than tab, line feed and carriage return, U+FFFE,
     // U+FFFF, unpaired surrogates) become U+FFFD.
     static QString xmlEntities(const QString& text);
+    // xmlEntities for an attribute value: tab, line feed and carriage return also become
+    // character references, since a parser turns them into spaces in an attribute.
+    static QString xmlAttribute(const QString& text);
 
     // Line breaks (LF, CR, NEL, FF, LS, PS) to "<br />": a CR LF pair gives one, any other run
     // of breaks gives one per character.

@@ -29,7 +29,7 @@ public:
     // The six ids in the order the export choices list them.
     static QStringList exportFormats();
 
-protected:
-    // A leaf left out of exports without private items: its parameter or flat item says so.
+    // A leaf left out of exports without private items: its parameter or flat item says so. The
+    // comparison follows the same rule.
     static bool isPrivateLeaf(const ExtTreeItem& node);
 };

@@ -22,6 +22,7 @@ struct BinaryDeleter {
 class Converter {
 public:
     QString error;
+    bool replacedNul = false;
 
     PlistNode convert(const ExportValue& value)
     {
@@ -37,14 +38,16 @@ private:
     PlistNode node(bool b) { return PlistNode(plist_new_bool(b ? 1 : 0)); }
     PlistNode node(int64_t n) { return PlistNode(plist_new_uint(static_cast<uint64_t>(n))); }
     PlistNode node(double d) { return PlistNode(plist_new_real(d)); }
-    PlistNode node(const QString& s)
+    // The format's strings end at a NUL: one becomes U+FFFD rather than cutting the text short.
+    QByteArray text(const QString& s)
     {
-        if (s.contains(QChar(0))) {
-            error = QStringLiteral("a string holds a NUL character");
-            return nullptr;
-        }
-        return PlistNode(plist_new_string(s.toUtf8().constData()));
+        if (!s.contains(QChar(0)))
+            return s.toUtf8();
+        replacedNul = true;
+        QString copy = s;
+        return copy.replace(QChar(0), QChar(QChar::ReplacementCharacter)).toUtf8();
     }
+    PlistNode node(const QString& s) { return PlistNode(plist_new_string(text(s).constData())); }
     PlistNode node(const ExportValue::List& items)
     {
         PlistNode array(plist_new_array());
@@ -63,7 +66,7 @@ private:
             PlistNode child = convert(value);
             if (!child)
                 return nullptr;
-            plist_dict_set_item(dict.get(), key.toUtf8().constData(), child.release());
+            plist_dict_set_item(dict.get(), text(key).constData(), child.release());
         }
         return dict;
     }
@@ -75,6 +78,8 @@ std::optional<QByteArray> PlistExportWriter::serialize(const ExportValue& value)
 {
     Converter converter;
     const PlistNode root = converter.convert(value);
+    if (converter.replacedNul)
+        VLOG("%s", "a value holds a NUL character, written as U+FFFD in the property list");
     if (!root) {
         VLOG("%s", qUtf8Printable(converter.error));
         return std::nullopt;

@@ -1,6 +1,6 @@
 #include "export/VeltrixExporter.h"
 
-#include "core/Utilities.h"
+#include "core/FileWriting.h"
 #include "export/ExportWriter.h"
 
 #include <QDir>
@@ -15,30 +15,6 @@ QString withoutLastExtension(const QString& name)
     return dot > 0 ? name.left(dot) : name;
 }
 
-bool writeAll(QFile& file, const QByteArray& bytes)
-{
-    return file.write(bytes) == bytes.size() && file.flush();
-}
-
-// Writes over whatever the user chose to replace.
-bool writeReplacing(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && writeAll(file, bytes);
-}
-
-// Never replaces a file: when another writer takes the unique name first, the next one is used.
-bool writeUnderUniqueName(const QString& path, const QByteArray& bytes)
-{
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        QFile file(Utilities::uniqueFilename(path));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return writeAll(file, bytes);
-        if (!file.exists())
-            return false;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -111,7 +87,9 @@ bool VeltrixExporter::doExportInCompoundFileWithCompletionHandler(CompletionHand
                          [bytes = std::move(bytes), handler = std::move(handler)](std::optional<QString> path) {
                              if (!path)
                                  handler(ExportCancelled);
-                             else if (!bytes || !writeReplacing(*path, *bytes))
+                             // Over whatever the user chose to replace, all at once: a failure
+                             // leaves the earlier file as it was.
+                             else if (!bytes || FileWriting::replaceAtomically(*path, *bytes) != 0)
                                  handler(ExportNotWritten);
                              else
                                  handler(ExportFinished);
@@ -134,18 +112,27 @@ bool VeltrixExporter::doExportInSeparateFilesWithCompletionHandler(CompletionHan
 
 void VeltrixExporter::_doExportInSeparateFilesToFolder(const QString& folder, const CompletionHandler& handler)
 {
+    m_failures.clear();
+    m_written.clear();
     const auto writer = ExportWriter::writerForFormat(m_format, m_skipFilePrivate, m_versionText);
     if (writer) {
         const QDir dir(folder);
         const QString extension = extensionForExportFormat(m_format);
         for (const ExportEntry& entry : m_arrayWithData) {
-            const std::optional<QByteArray> bytes = writer->write({entry});
-            if (!bytes)
-                continue;
             const QString name =
                 withoutLastExtension(QFileInfo(entry.filename).fileName()) + QLatin1Char('.') + extension;
-            writeUnderUniqueName(dir.filePath(name), *bytes);
+            const std::optional<QByteArray> bytes = writer->write({entry});
+            if (!bytes) {
+                m_failures.append({dir.filePath(name), QStringLiteral("its content could not be produced")});
+                continue;
+            }
+            // Never replaces a file: when another writer takes the unique name first, the next one is used.
+            int error = 0;
+            if (const std::optional<QString> written = FileWriting::createUnderUniqueName(dir.filePath(name), *bytes, &error))
+                m_written.append(*written);
+            else
+                m_failures.append({dir.filePath(name), FileWriting::describe(error)});
         }
     }
-    handler(ExportFinished);
+    handler(m_failures.isEmpty() ? ExportFinished : ExportPartlyWritten);
 }

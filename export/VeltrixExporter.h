@@ -19,6 +19,7 @@ public:
         ExportFinished = 0,   // compound: written; separate: every entry processed
         ExportCancelled = 1,  // the chooser was cancelled
         ExportNotWritten = 2, // the compound file's content or writing failed
+        ExportPartlyWritten = 3, // separate: some files could not be written (failures())
     };
     using CompletionHandler = std::function<void(int)>;
 
@@ -42,6 +43,20 @@ public:
     bool doExportWithCompletionHandler(CompletionHandler handler);
     bool doExportInCompoundFileWithCompletionHandler(CompletionHandler handler);
     bool doExportInSeparateFilesWithCompletionHandler(CompletionHandler handler);
+    // One file per entry in the folder, each under a name no file has yet. A file that cannot be
+    // written is removed again and the others still written; completes with ExportFinished, or
+    // ExportPartlyWritten when failures() lists some.
+    void _doExportInSeparateFilesToFolder(const QString& folder, const CompletionHandler& handler);
+
+    // What the last export could not write: the file (or the entry's name when its content could
+    // not be produced) and why.
+    struct Failure {
+        QString file;
+        QString reason;
+    };
+    const QList<Failure>& failures() const { return m_failures; }
+    // The files the last export wrote, in order.
+    const QStringList& writtenFiles() const { return m_written; }
 
     // The extension of a format id, "" for an unrecognised one.
     static QString extensionForExportFormat(const QString& format);
@@ -71,4 +86,6 @@ private:
     bool m_compound = true;
     bool m_skipFilePrivate = false;
     QString m_versionText;
+    QList<Failure> m_failures;
+    QStringList m_written;
 };

@@ -80,8 +80,9 @@ MetadataRemovalRun::~MetadataRemovalRun()
 
 MetadataRemovalRun::Remover MetadataRemovalRun::engineRemover()
 {
-    return
-        [](const oEXIV2::_oEXIV2Metadata& groups, const QString& path) { return oEXIV2::removeMetadata(groups, path); };
+    return [](const oEXIV2::_oEXIV2Metadata& groups, const QString& path, QString* reason) {
+        return oEXIV2::removeMetadata(groups, path, reason);
+    };
 }
 
 void MetadataRemovalRun::start()
@@ -116,10 +117,13 @@ MetadataRemovalResult MetadataRemovalRun::processFile(AnalysisSeam& seam, const 
     MetadataRemovalResult result;
     result.path = path;
     const VeltrixDataPtr before = seam.analyse(path, m_options, nullptr);
-    if (!m_remover(m_groups, path)) {
-        result.message = isMarkedReadOnly(path)
-                             ? QStringLiteral("The file is read-only; it was left unchanged.")
-                             : QStringLiteral("The metadata could not be removed; the file was left unchanged.");
+    QString reason;
+    if (!m_remover(m_groups, path, &reason)) {
+        result.message = isMarkedReadOnly(path) ? QStringLiteral("The file is read-only; it was left unchanged.")
+                         : reason.isEmpty()
+                             ? QStringLiteral("The metadata could not be removed; the file was left unchanged.")
+                             : QStringLiteral("The metadata could not be removed (%1); the file was left unchanged.")
+                                   .arg(reason);
         return result;
     }
     result.after = seam.analyse(path, m_options, nullptr);

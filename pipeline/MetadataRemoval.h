@@ -53,9 +53,10 @@ struct MetadataRemovalResult {
 class MetadataRemovalRun : public QObject {
     Q_OBJECT
 public:
-    // The engine call, behind one function so that it can run elsewhere (for example a helper
-    // process). True when the file was processed.
-    using Remover = std::function<bool(const oEXIV2::_oEXIV2Metadata&, const QString&)>;
+    // The engine call, behind one function so that it can run elsewhere (the window's runs it in a
+    // helper process: HelperCommandRunners::removalRunner). True when the file was processed;
+    // otherwise reason, when given, receives why if more is known.
+    using Remover = std::function<bool(const oEXIV2::_oEXIV2Metadata&, const QString& path, QString* reason)>;
 
     MetadataRemovalRun(QStringList paths, oEXIV2::_oEXIV2Metadata groups, AnalysisOptions analysisOptions,
                        QObject* parent = nullptr);

@@ -1,12 +1,13 @@
 #include "pipeline/ProjectDocument.h"
 
+#include "core/FileWriting.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -58,11 +59,11 @@ QByteArray ProjectDocument::toJson() const
 
 bool ProjectDocument::writeToFile(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    const QByteArray bytes = toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // All at once and flushed to disk: a failed save leaves the earlier document as it was.
+    if (const int failure = FileWriting::replaceAtomically(path, toJson()); failure != 0) {
         if (error)
-            *error = QStringLiteral("The project could not be saved to \"%1\": %2").arg(path, file.errorString());
+            *error = QStringLiteral("The project could not be saved to \"%1\": %2")
+                         .arg(path, FileWriting::describe(failure));
         return false;
     }
     return true;

@@ -14,17 +14,6 @@
 
 namespace {
 
-std::optional<QString> engineDump(EngineDumps::Kind kind, const QString& path)
-{
-    return EngineDumps::dumpOfFile(kind, path);
-}
-
-DebugActions::DumpRunner& dumpRunner()
-{
-    static DebugActions::DumpRunner runner = engineDump;
-    return runner;
-}
-
 // One report at a time, for every window.
 QThreadPool& dumpPool()
 {
@@ -36,14 +25,15 @@ QThreadPool& dumpPool()
     return *pool;
 }
 
-QString dumpText(EngineDumps::Kind kind, const QString& path)
+QString dumpText(const DebugActions::DumpRunner& runner, EngineDumps::Kind kind, const QString& path)
 {
-    return dumpRunner()(kind, path).value_or(EngineDumps::fallbackText(kind));
+    return runner(kind, path).value_or(EngineDumps::fallbackText(kind));
 }
 
 } // namespace
 
-DebugActions::DebugActions(QWidget* window) : QObject(window), m_window(window)
+DebugActions::DebugActions(QWidget* window, DumpRunner runner)
+    : QObject(window), m_window(window), m_runner(runner ? std::move(runner) : DumpRunner(&EngineDumps::dumpOfFile))
 {
     using Kind = EngineDumps::Kind;
     const struct {
@@ -127,11 +117,6 @@ void DebugActions::waitForReports()
     dumpPool().waitForDone();
 }
 
-void DebugActions::setDumpRunner(DumpRunner runner)
-{
-    dumpRunner() = runner ? std::move(runner) : DumpRunner(engineDump);
-}
-
 void DebugActions::run(std::function<QString()> job, QObject* owner, std::function<void(const QString&)> deliver)
 {
     // Checked on the pool thread before the work starts: a closed window's report is skipped.
@@ -159,7 +144,7 @@ DumpWindow* DebugActions::showDump(EngineDumps::Kind kind, const QString& title)
     auto* window = new DumpWindow(QStringLiteral("%1 — %2").arg(title, QFileInfo(m_path).fileName()), m_window);
     window->show();
     QPointer<DumpWindow> target(window);
-    run([kind, path = m_path] { return dumpText(kind, path); }, window,
+    run([runner = m_runner, kind, path = m_path] { return dumpText(runner, kind, path); }, window,
         [target](const QString& text) {
             if (target)
                 target->setText(text);
@@ -172,7 +157,7 @@ void DebugActions::showCustom(EngineDumps::Kind kind)
     if (m_path.isEmpty())
         return;
     QPointer<DebugActions> self(this);
-    run([kind, path = m_path] { return dumpText(kind, path); }, this,
+    run([runner = m_runner, kind, path = m_path] { return dumpText(runner, kind, path); }, this,
         [self](const QString& text) {
             if (self)
                 emit self->customTextReady(text);

@@ -25,9 +25,9 @@ class QWidget;
 // Each action's objectName is its command name (copyMediaInfoOutput, mp4Metadata, …).
 //
 // Reports run one at a time on one pool thread shared by all windows (the MediaInfo reports
-// change process-wide options while they run), through dumpRunner(), which a later out-of-process
-// runner may replace. A report whose window closes before it starts is skipped; one already
-// running finishes and is dropped.
+// change process-wide options while they run), through the runner given at construction (the
+// window's is HelperCommandRunners::dumpRunner, so the engines run in a helper process). A report
+// whose window closes before it starts is skipped; one already running finishes and is dropped.
 //
 // Ownership: the actions belong to this object; a DumpWindow belongs to itself (deleted when
 // closed). Threads: main thread, except the runner, which runs on the pool thread. Failures: a
@@ -37,7 +37,8 @@ class DebugActions : public QObject {
 public:
     using DumpRunner = std::function<std::optional<QString>(EngineDumps::Kind kind, const QString& path)>;
 
-    explicit DebugActions(QWidget* window);
+    // An empty runner makes the reports in this process (EngineDumps::dumpOfFile).
+    DebugActions(QWidget* window, DumpRunner runner);
     ~DebugActions() override;
 
     void addTo(QMenu* menu);
@@ -52,8 +53,6 @@ public:
     // file is current.
     DumpWindow* showDump(EngineDumps::Kind kind, const QString& title);
 
-    // How a report is made: EngineDumps::dumpOfFile unless replaced (an empty runner restores it).
-    static void setDumpRunner(DumpRunner runner);
     // Blocks until no report is queued or running (their results are still to be delivered by
     // the event loop); for shutting down and for tests.
     static void waitForReports();
@@ -72,6 +71,7 @@ private:
     void testExiv2();
 
     QPointer<QWidget> m_window;
+    DumpRunner m_runner;
     QList<QAction*> m_actions;
     QList<QAction*> m_fileActions;
     QString m_path;

@@ -177,7 +177,7 @@ void ExportSheet::startExport()
 
 void ExportSheet::finish(int code)
 {
-    if (code == VeltrixExporter::ExportNotWritten)
+    if (code == VeltrixExporter::ExportNotWritten || code == VeltrixExporter::ExportPartlyWritten)
         showNotWrittenMessage(code);
     else
         done(code == VeltrixExporter::ExportFinished ? Accepted : Rejected);
@@ -186,15 +186,29 @@ void ExportSheet::finish(int code)
 
 void ExportSheet::showNotWrittenMessage(int code)
 {
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Export"),
-                        QStringLiteral("The export file could not be written."), QMessageBox::Ok, parentWidget());
+    const bool partly = code == VeltrixExporter::ExportPartlyWritten;
+    const QList<VeltrixExporter::Failure> failures = partly ? m_exporter->failures() : QList<VeltrixExporter::Failure>();
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Export"),
+        partly ? tr("%n export file(s) could not be written.", nullptr, static_cast<int>(failures.size()))
+               : QStringLiteral("The export file could not be written."),
+        QMessageBox::Ok, parentWidget());
     box->setObjectName(QStringLiteral("exportNotWritten"));
-    box->setInformativeText(
-        m_destination ? QStringLiteral("Veltrix could not write \u201c%1\u201d. Check that the folder exists and is "
-                                       "writable and that the disk has room, then export again.")
-                            .arg(*m_destination)
-                      : QStringLiteral("The content of the export could not be produced."));
+    if (partly) {
+        // The others were written; these were removed again, so no half-written file is left.
+        QStringList lines;
+        for (const VeltrixExporter::Failure& failure : failures)
+            lines.append(QStringLiteral("\u201c%1\u201d: %2").arg(failure.file, failure.reason));
+        box->setInformativeText(
+            tr("Check that the folder is writable and that the disk has room, then export these again."));
+        box->setDetailedText(lines.join(QLatin1Char('\n')));
+    } else {
+        box->setInformativeText(
+            m_destination ? QStringLiteral("Veltrix could not write \u201c%1\u201d. Check that the folder exists and "
+                                           "is writable and that the disk has room, then export again.")
+                                .arg(*m_destination)
+                          : QStringLiteral("The content of the export could not be produced."));
+    }
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     connect(box, &QMessageBox::finished, this, [this, code] { done(code); });

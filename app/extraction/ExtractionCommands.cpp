@@ -30,7 +30,7 @@ public:
 } // namespace
 
 ExtractionCommands::ExtractionCommands(QWidget* window, QObject* parent)
-    : QObject(parent), m_window(window), m_runner(FileExtraction::inProcessRunner())
+    : QObject(parent), m_window(window), m_runner(&EngineCommand::run)
 {
     m_pool.setMaxThreadCount(1);
 }
@@ -62,13 +62,13 @@ void ExtractionCommands::displayCoversFrom(const QString& path, const VeltrixDat
         return;
     }
     const bool image = data && data->isImage();
-    run(image ? FileExtraction::Kind::Previews : FileExtraction::Kind::Covers, path, folder,
-        [this, name, folder, image](const FileExtraction::Outcome& outcome) {
+    run(image ? EngineCommand::Kind::ExtractPreviews : EngineCommand::Kind::ExtractCovers, path, folder,
+        [this, name, folder, image](const EngineCommand::Result& outcome) {
             if (!outcome.written.isEmpty()) {
                 emit coversReady(outcome.written, folder);
             } else {
                 QDir(folder).removeRecursively(); // nothing to open: no folder left behind
-                tell(outcome.readable ? (image ? QStringLiteral("\u201c%1\u201d holds no previews.")
+                tell(outcome.ok ? (image ? QStringLiteral("\u201c%1\u201d holds no previews.")
                                                : QStringLiteral("\u201c%1\u201d holds no covers or thumbnails."))
                                             .arg(name)
                                       : QStringLiteral("The pictures of \u201c%1\u201d could not be read.").arg(name),
@@ -99,10 +99,10 @@ void ExtractionCommands::extractAttachments(const QString& path)
 void ExtractionCommands::extractAttachmentsToFolder(const QString& path, const QString& folder)
 {
     const QString name = QFileInfo(path).fileName();
-    run(FileExtraction::Kind::Attachments, path, folder, [this, name, folder](const FileExtraction::Outcome& outcome) {
+    run(EngineCommand::Kind::ExtractAttachments, path, folder, [this, name, folder](const EngineCommand::Result& outcome) {
         if (!outcome.written.isEmpty())
             emit attachmentsSaved(outcome.written, folder);
-        else if (outcome.readable)
+        else if (outcome.ok)
             tell(QStringLiteral("\u201c%1\u201d has no attachments.").arg(name), QString());
         else
             tell(QStringLiteral("The attachments of \u201c%1\u201d could not be read.").arg(name),
@@ -111,11 +111,11 @@ void ExtractionCommands::extractAttachmentsToFolder(const QString& path, const Q
     });
 }
 
-void ExtractionCommands::run(FileExtraction::Kind kind, const QString& file, const QString& folder, Done done)
+void ExtractionCommands::run(EngineCommand::Kind kind, const QString& file, const QString& folder, Done done)
 {
     QPointer<ExtractionCommands> self(this);
     m_pool.start([self, runner = m_runner, kind, file, folder, done = std::move(done)] {
-        const FileExtraction::Outcome outcome = runner(kind, file, folder);
+        const EngineCommand::Result outcome = runner({kind, file, folder});
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, done, outcome] {

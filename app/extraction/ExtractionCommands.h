@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/VeltrixData.h"
-#include "pipeline/FileExtraction.h"
+#include "analysis/EngineCommand.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,14 +22,15 @@ class QWidget;
 // Ownership: referenced window (may be null: messages become top-level); owns a one-thread pool
 // for the engine calls, which the destructor waits for. Threads: main thread; the runner runs on
 // the pool. Failures: shown to the user, never thrown.
+// The window passes HelperCommandRunners::commandRunner, so the engines run in a helper process.
 class ExtractionCommands : public QObject {
     Q_OBJECT
 public:
     explicit ExtractionCommands(QWidget* window, QObject* parent = nullptr);
     ~ExtractionCommands() override;
 
-    // Replaces the engine calls (default: FileExtraction::inProcessRunner()).
-    void setRunner(FileExtraction::Runner runner) { m_runner = std::move(runner); }
+    // Replaces the engine calls (default: EngineCommand::run in this process).
+    void setRunner(EngineCommand::Runner runner) { m_runner = std::move(runner); }
 
     void displayCoversFrom(const QString& path, const VeltrixDataPtr& data);
     void extractAttachments(const QString& path);
@@ -46,11 +47,11 @@ signals:
     void finished();
 
 private:
-    using Done = std::function<void(const FileExtraction::Outcome&)>;
-    void run(FileExtraction::Kind kind, const QString& file, const QString& folder, Done done);
+    using Done = std::function<void(const EngineCommand::Result&)>;
+    void run(EngineCommand::Kind kind, const QString& file, const QString& folder, Done done);
     void tell(const QString& text, const QString& details);
 
     QPointer<QWidget> m_window;
-    FileExtraction::Runner m_runner;
+    EngineCommand::Runner m_runner;
     QThreadPool m_pool;
 };

@@ -107,11 +107,13 @@ public:
     };
     // Removes the chosen groups from the image in place. True when the file was processed
     // (also when nothing had to be removed); false when it is not an image this library reads
-    // or anything failed, logged as "exception in removeMetadata(): %s, file: %s". The file is
-    // rewritten through a copy in the same folder that replaces it only on full success, so a
-    // failure leaves it byte for byte as it was; permissions are kept, a read-only file is
-    // refused, and a symbolic link is followed and kept.
-    static bool removeMetadata(const _oEXIV2Metadata& options, const QString& path);
+    // or anything failed, logged as "exception in removeMetadata(): %s, file: %s" (the message
+    // also goes to reason, when given). A copy is rewritten and its content then put into the
+    // same file in place (InPlaceRewrite), so hard links see the change, extended attributes,
+    // permissions, owner and group stay, and a failure, a full disk or a kill leaves the old
+    // content or the new, never a mix (after InPlaceRewrite::recover for a kill). A read-only
+    // file is refused, a file in a read-only folder is not; a symbolic link is followed and kept.
+    static bool removeMetadata(const _oEXIV2Metadata& options, const QString& path, QString* reason = nullptr);
 
     // --- Previews and dumps -----------------------------------------------------------------
 

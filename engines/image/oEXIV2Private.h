@@ -17,6 +17,12 @@ struct oEXIV2Private {
     // Up to maxBytes from the start of a regular file; null when it cannot be read.
     static std::optional<QByteArray> readHead(const QString& path, qint64 maxBytes);
 
+    // The thumbnails of a HEIF, HEIC or AVIF file's primary image through libheif, each decoded
+    // and written as "<base> #n.jpg" (".png" when it has alpha) under a name no file has yet;
+    // files receives the paths written. Absent when libheif cannot read the file; false when a
+    // thumbnail could not be decoded or written (the ones before it stay).
+    static std::optional<bool> saveHeifThumbnails(const QString& path, const QString& base, QStringList& files);
+
     // Opens bytes (a TIFF structure cut from a HEIF Exif block, or an XMP packet) as an
     // in-memory image and runs the Exif or the XMP step into record. Adds nothing when the
     // library recognises no image; a library failure while opening is logged by the caller's

@@ -3,9 +3,12 @@
 #include "engines/image/ImageRules.h"
 #include "engines/image/oEXIV2Private.h"
 
+#include "core/FileWriting.h"
 #include "core/Log.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -232,6 +235,75 @@ std::unique_ptr<oEXIV2> oEXIV2::initWithHeifFilePath(const QString& path)
 
     object->m_data = prepareData(dictionary);
     return object;
+}
+
+namespace {
+
+// One thumbnail decoded to 8-bit RGB(A) and encoded as JPEG, or PNG when it has alpha; absent on
+// any failure.
+std::optional<std::pair<QByteArray, const char*>> encodedThumbnail(heif_image_handle* thumbnail)
+{
+    const bool alpha = heif_image_handle_has_alpha_channel(thumbnail) != 0;
+    heif_image* raw = nullptr;
+    if (failed(heif_decode_image(thumbnail, &raw, heif_colorspace_RGB,
+                                 alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr)))
+        return std::nullopt;
+    const HeifImage image(raw);
+    int stride = 0;
+    const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    if (!pixels || width <= 0 || height <= 0)
+        return std::nullopt;
+    // Wraps libheif's buffer, which outlives the encoding below.
+    const QImage picture(pixels, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    const char* format = alpha ? "png" : "jpg";
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, alpha ? "PNG" : "JPG", alpha ? -1 : 90))
+        return std::nullopt;
+    return std::pair<QByteArray, const char*>(bytes, format);
+}
+
+} // namespace
+
+std::optional<bool> oEXIV2Private::saveHeifThumbnails(const QString& path, const QString& base, QStringList& files)
+{
+    if (!isRegularFile(path))
+        return std::nullopt;
+    const HeifContext context(heif_context_alloc());
+    if (!context || failed(heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr)))
+        return std::nullopt;
+    heif_image_handle* rawPrimary = nullptr;
+    if (failed(heif_context_get_primary_image_handle(context.get(), &rawPrimary)))
+        return std::nullopt;
+    const HeifHandle primary(rawPrimary);
+    const int count = heif_image_handle_get_number_of_thumbnails(primary.get());
+    std::vector<heif_item_id> thumbnails(size_t(std::max(count, 0)));
+    if (count > 0)
+        heif_image_handle_get_list_of_thumbnail_IDs(primary.get(), thumbnails.data(), count);
+    long number = 1;
+    for (const heif_item_id id : thumbnails) {
+        heif_image_handle* rawThumbnail = nullptr;
+        if (failed(heif_image_handle_get_thumbnail(primary.get(), id, &rawThumbnail)))
+            return false;
+        const HeifHandle thumbnail(rawThumbnail);
+        const auto encoded = encodedThumbnail(thumbnail.get());
+        if (!encoded) {
+            VLOG("HEIF: thumbnail %ld of %s could not be decoded", number, qUtf8Printable(path));
+            return false;
+        }
+        const QString file = QString::asprintf("%s #%ld.%s", qUtf8Printable(base), number++, encoded->second);
+        int error = 0;
+        const std::optional<QString> target = FileWriting::createUnderUniqueName(file, encoded->first, &error);
+        if (!target) {
+            VLOG("The preview %s could not be written: %s", qUtf8Printable(file),
+                 qUtf8Printable(FileWriting::describe(error)));
+            return false;
+        }
+        files.append(*target);
+    }
+    return true;
 }
 
 QString oEXIV2::heifVersion()

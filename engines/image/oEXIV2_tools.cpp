@@ -1,6 +1,8 @@
 // Work directly on a file with Exiv2: metadata removal, preview extraction and text dumps.
 #include "engines/image/Exiv2Support.h"
 
+#include "core/FileWriting.h"
+#include "core/InPlaceRewrite.h"
 #include "core/Log.h"
 
 #include <QDir>
@@ -86,80 +88,15 @@ bool applyRemoval(const oEXIV2::_oEXIV2Metadata& options, Exiv2::Image& image)
     return changed;
 }
 
-// A copy of the user's file in the same folder, deleted unless it replaces the original.
-class ReplacementCopy {
-public:
-    explicit ReplacementCopy(const QString& original) : m_original(original) {}
-    ~ReplacementCopy()
-    {
-        if (!m_path.isEmpty() && !m_committed)
-            QFile::remove(m_path);
-    }
-    ReplacementCopy(const ReplacementCopy&) = delete;
-    ReplacementCopy& operator=(const ReplacementCopy&) = delete;
-
-    const QString& path() const { return m_path; }
-
-    // Empty on success, else the reason.
-    QString create()
-    {
-        const QFileInfo info(m_original);
-        QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-        file.setAutoRemove(false);
-        if (!file.open())
-            return file.errorString();
-        m_path = file.fileName();
-        QFile source(m_original);
-        if (!source.open(QIODevice::ReadOnly))
-            return source.errorString();
-        QByteArray chunk;
-        while (!(chunk = source.read(1 << 20)).isEmpty())
-            if (file.write(chunk) != chunk.size())
-                return file.errorString();
-        if (source.error() != QFileDevice::NoError)
-            return source.errorString();
-        if (!file.flush())
-            return file.errorString();
-        return {};
-    }
-
-    // Makes the written copy durable with the original's permissions, then puts it in its place.
-    QString commit()
-    {
-        struct stat original {};
-        if (::stat(QFile::encodeName(m_original).constData(), &original) != 0)
-            return QString::fromLocal8Bit(std::strerror(errno));
-        // The library may have replaced the copy by a file of its own: work on the name.
-        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            return QString::fromLocal8Bit(std::strerror(errno));
-        QString problem;
-        if (::fchmod(fd, original.st_mode & 07777) != 0 || ::fsync(fd) != 0)
-            problem = QString::fromLocal8Bit(std::strerror(errno));
-        if (::geteuid() == 0 && problem.isEmpty())
-            (void)!::fchown(fd, original.st_uid, original.st_gid);
-        ::close(fd);
-        if (!problem.isEmpty())
-            return problem;
-        if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_original).constData()) != 0)
-            return QString::fromLocal8Bit(std::strerror(errno));
-        m_committed = true;
-        return {};
-    }
-
-private:
-    QString m_original;
-    QString m_path;
-    bool m_committed = false;
-};
-
 } // namespace
 
-bool oEXIV2::removeMetadata(const _oEXIV2Metadata& options, const QString& path)
+bool oEXIV2::removeMetadata(const _oEXIV2Metadata& options, const QString& path, QString* reason)
 {
     const QString name = QFileInfo(path).fileName();
     auto failure = [&](const QString& message) {
         VLOG("exception in removeMetadata(): %s, file: %s", qUtf8Printable(message), qUtf8Printable(name));
+        if (reason)
+            *reason = message;
         return false;
     };
     try {
@@ -172,8 +109,10 @@ bool oEXIV2::removeMetadata(const _oEXIV2Metadata& options, const QString& path)
             if (!applyRemoval(options, *image))
                 return true;
         }
-        // The library rewrites a file in place, truncating it first: a failure half way would
-        // leave a damaged file. So it writes a copy, which replaces the original only when done.
+        // The library rewrites a file by truncating it first: a failure half way would leave a
+        // damaged file. So it rewrites a copy, whose content then goes into the very same file
+        // (hard links, extended attributes, owner and mode stay) through a journal that undoes a
+        // rewrite cut short.
         const QString target = QFileInfo(path).canonicalFilePath();
         if (::access(QFile::encodeName(target).constData(), W_OK) != 0)
             return failure(QString::fromLocal8Bit(std::strerror(errno)));
@@ -181,18 +120,23 @@ bool oEXIV2::removeMetadata(const _oEXIV2Metadata& options, const QString& path)
         struct stat info {};
         if (::stat(QFile::encodeName(target).constData(), &info) != 0 || (info.st_mode & 0222) == 0)
             return failure(QString::fromLocal8Bit(std::strerror(EACCES)));
-        ReplacementCopy copy(target);
-        if (const QString problem = copy.create(); !problem.isEmpty())
-            return failure(problem);
-        {
-            Exiv2::Image::AutoPtr image = exiv2support::openGuarded(copy.path());
-            if (!image.get())
-                return failure(QStringLiteral("The copy of the file is no longer an image"));
-            image->readMetadata();
-            applyRemoval(options, *image);
-            image->writeMetadata();
-        }
-        if (const QString problem = copy.commit(); !problem.isEmpty())
+        const QString problem = InPlaceRewrite::rewrite(target, [&options](const QString& workCopy) {
+            // Library exceptions stay inside: the rewrite then cleans up and leaves the file alone.
+            try {
+                Exiv2::Image::AutoPtr image = exiv2support::openGuarded(workCopy);
+                if (!image.get())
+                    return QStringLiteral("The copy of the file is no longer an image");
+                image->readMetadata();
+                applyRemoval(options, *image);
+                image->writeMetadata();
+                return QString();
+            } catch (const std::exception& error) {
+                return QString::fromLocal8Bit(error.what());
+            } catch (...) {
+                return QStringLiteral("unknown error");
+            }
+        });
+        if (!problem.isEmpty())
             return failure(problem);
         return true;
     } catch (const std::exception& error) {
@@ -206,18 +150,39 @@ bool oEXIV2::savePreviewsOfFile(const QString& path, const QString& folder, QStr
 {
     QStringList files;
     try {
-        Exiv2::Image::AutoPtr image = exiv2support::openGuarded(path);
-        if (!image.get())
-            return false;
-        image->readMetadata();
         const QString base = QDir(folder).filePath(QFileInfo(path).completeBaseName());
+        Exiv2::Image::AutoPtr image = exiv2support::openGuarded(path);
+        const QString mime = image.get() ? QString::fromStdString(image->mimeType()) : QString();
+        // Exiv2 knows no previews in HEIF containers (and may not open AVIF at all): their
+        // thumbnails come from libheif.
+        if (!image.get() || mime == QLatin1String("image/heic") || mime == QLatin1String("image/heif") ||
+            mime == QLatin1String("image/avif")) {
+            const std::optional<bool> saved = oEXIV2Private::saveHeifThumbnails(path, base, files);
+            if (written && saved)
+                *written = files;
+            return saved.value_or(false);
+        }
+        image->readMetadata();
         Exiv2::PreviewManager manager(*image);
         long number = 1;
         for (const Exiv2::PreviewProperties& property : manager.getPreviewProperties()) {
             const Exiv2::PreviewImage preview = manager.getPreviewImage(property);
-            const QString file = QString::asprintf("%s #%ld", qUtf8Printable(base), number++);
-            preview.writeFile(QFile::encodeName(file).toStdString());
-            files.append(file + QString::fromStdString(preview.extension()));
+            const QString file = QString::asprintf("%s #%ld", qUtf8Printable(base), number++) +
+                                 QString::fromStdString(preview.extension());
+            // Never over an existing file (a second extraction, a namesake from another folder),
+            // and never a partial one.
+            const QByteArray bytes(reinterpret_cast<const char*>(preview.pData()),
+                                   static_cast<qsizetype>(preview.size()));
+            int error = 0;
+            const std::optional<QString> target = FileWriting::createUnderUniqueName(file, bytes, &error);
+            if (!target) {
+                VLOG("The preview %s could not be written: %s", qUtf8Printable(file),
+                     qUtf8Printable(FileWriting::describe(error)));
+                if (written)
+                    *written = files;
+                return false;
+            }
+            files.append(*target);
         }
     } catch (...) {
         if (written)

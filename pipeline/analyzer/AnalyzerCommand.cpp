@@ -1,15 +1,12 @@
 #include "pipeline/analyzer/AnalyzerCommand.h"
 
-#include "core/AnalysisProgress.h"
 #include "analysis/EngineDumps.h"
-#include "engines/image/oEXIV2.h"
-#include "engines/media/oMediaInfo.h"
-#include "engines/tagtool/ExifToolUtilities.h"
+#include "core/InPlaceRewrite.h"
+#include "core/Log.h"
 #include "pipeline/analyzer/AnalyzerProcess.h"
 #include "pipeline/analyzer/HelperAnalysisSeam.h"
 
 #include <QDataStream>
-#include <QFileInfo>
 #include <QIODevice>
 
 #include <atomic>
@@ -17,50 +14,10 @@
 #include <mutex>
 
 using AnalysisProgress::Stage;
-using Kind = AnalyzerCommandRequest::Kind;
 using namespace std::chrono_literals;
 
-namespace {
-
-// The engine a dump runs in, so that a crash or a hang is blamed on it.
-Stage stageOfDump(EngineDumps::Kind kind)
-{
-    switch (kind) {
-    case EngineDumps::Kind::MediaInfo:
-    case EngineDumps::Kind::MediaInfoComplete:
-    case EngineDumps::Kind::MediaInfoTrace:
-        return Stage::MediaEngine;
-    case EngineDumps::Kind::ExifTool:
-        return Stage::TagTool;
-    case EngineDumps::Kind::Mp4:
-        return Stage::FileReading;
-    case EngineDumps::Kind::Exiv2:
-    case EngineDumps::Kind::Exiv2Structure:
-    case EngineDumps::Kind::Xmp:
-    case EngineDumps::Kind::FormattedXmp:
-    case EngineDumps::Kind::SystemImage:
-        break;
-    }
-    return Stage::ImageEngine;
-}
-
-std::optional<AnalyzerCommandRequest> decodeRequest(const QByteArray& bytes)
-{
-    QDataStream stream(bytes);
-    stream.setVersion(QDataStream::Qt_6_4);
-    quint8 kind = 0;
-    AnalyzerCommandRequest request;
-    stream >> kind >> request.path >> request.argument;
-    if (stream.status() != QDataStream::Ok || !stream.atEnd() || kind < 1 || kind > 4)
-        return std::nullopt;
-    request.kind = static_cast<Kind>(kind);
-    return request;
-}
-
-} // namespace
-
 struct AnalyzerCommand::State {
-    AnalyzerCommandRequest request;
+    EngineCommand::Request request;
     Options options;
     QPointer<QObject> context;
     bool hasContext = false;
@@ -71,7 +28,7 @@ struct AnalyzerCommand::State {
     bool inProcess = false; // guarded by lock: the engine runs on the command's thread
     std::condition_variable finished;
     bool done = false;            // guarded by lock
-    AnalyzerCommandResult result; // guarded by lock
+    EngineCommand::Result result; // guarded by lock
 };
 
 QStringList AnalyzerCommand::dumpKinds()
@@ -82,42 +39,7 @@ QStringList AnalyzerCommand::dumpKinds()
     return names;
 }
 
-AnalyzerCommandResult AnalyzerCommand::runHere(const AnalyzerCommandRequest& request)
-{
-    AnalyzerCommandResult result;
-    switch (request.kind) {
-    case Kind::ExtractCovers:
-        AnalysisProgress::setStage(Stage::MediaEngine);
-        result.ok = oMediaInfo::saveCoversOfFile(request.path, request.argument);
-        break;
-    case Kind::ExtractPreviews:
-        AnalysisProgress::setStage(Stage::ImageEngine);
-        result.ok = oEXIV2::savePreviewsOfFile(request.path, request.argument);
-        break;
-    case Kind::ExtractAttachments:
-        AnalysisProgress::setStage(Stage::TagTool);
-        result.ok =
-            ExifToolUtilities::saveEmbeddedFilesFromFile(QFileInfo(request.path).absoluteFilePath(), request.argument);
-        break;
-    case Kind::Dump: {
-        const std::optional<EngineDumps::Kind> dump = EngineDumps::kindNamed(request.argument);
-        if (!dump) {
-            result.failureReason = QStringLiteral("unknown dump '%1'").arg(request.argument);
-            break;
-        }
-        AnalysisProgress::setStage(stageOfDump(*dump));
-        if (const std::optional<QString> report = EngineDumps::dumpOfFile(*dump, request.path)) {
-            result.ok = true;
-            result.text = *report;
-        }
-        break;
-    }
-    }
-    AnalysisProgress::setStage(Stage::Idle);
-    return result;
-}
-
-QByteArray AnalyzerCommand::encodeRequest(const AnalyzerCommandRequest& request)
+QByteArray AnalyzerCommand::encodeRequest(const EngineCommand::Request& request)
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
@@ -126,21 +48,35 @@ QByteArray AnalyzerCommand::encodeRequest(const AnalyzerCommandRequest& request)
     return bytes;
 }
 
-QByteArray AnalyzerCommand::encodeResult(const AnalyzerCommandResult& result)
+std::optional<EngineCommand::Request> AnalyzerCommand::decodeRequest(const QByteArray& bytes)
+{
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_6_4);
+    quint8 kind = 0;
+    EngineCommand::Request request;
+    stream >> kind >> request.path >> request.argument;
+    const EngineCommand::Entry* entry = EngineCommand::entry(kind);
+    if (stream.status() != QDataStream::Ok || !stream.atEnd() || !entry)
+        return std::nullopt;
+    request.kind = entry->kind;
+    return request;
+}
+
+QByteArray AnalyzerCommand::encodeResult(const EngineCommand::Result& result)
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_6_4);
-    stream << result.ok << result.text << result.failureReason;
+    stream << result.ok << result.text << result.written << result.failureReason;
     return bytes;
 }
 
-std::optional<AnalyzerCommandResult> AnalyzerCommand::decodeResult(const QByteArray& bytes)
+std::optional<EngineCommand::Result> AnalyzerCommand::decodeResult(const QByteArray& bytes)
 {
     QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_6_4);
-    AnalyzerCommandResult result;
-    stream >> result.ok >> result.text >> result.failureReason;
+    EngineCommand::Result result;
+    stream >> result.ok >> result.text >> result.written >> result.failureReason;
     if (stream.status() != QDataStream::Ok || !stream.atEnd())
         return std::nullopt;
     return result;
@@ -148,13 +84,13 @@ std::optional<AnalyzerCommandResult> AnalyzerCommand::decodeResult(const QByteAr
 
 QByteArray AnalyzerCommand::runEncodedRequest(const QByteArray& request)
 {
-    const std::optional<AnalyzerCommandRequest> decoded = decodeRequest(request);
+    const std::optional<EngineCommand::Request> decoded = decodeRequest(request);
     if (!decoded)
-        return encodeResult({false, {}, QStringLiteral("the analyzer received a broken request")});
-    return encodeResult(runHere(*decoded));
+        return encodeResult({false, {}, {}, QStringLiteral("the analyzer received a broken request")});
+    return encodeResult(EngineCommand::run(*decoded));
 }
 
-std::unique_ptr<AnalyzerCommand> AnalyzerCommand::start(AnalyzerCommandRequest request, QObject* context,
+std::unique_ptr<AnalyzerCommand> AnalyzerCommand::start(EngineCommand::Request request, QObject* context,
                                                         Completion completion, Options options)
 {
     std::unique_ptr<AnalyzerCommand> command(new AnalyzerCommand);
@@ -172,7 +108,7 @@ std::unique_ptr<AnalyzerCommand> AnalyzerCommand::start(AnalyzerCommandRequest r
 // The helper is started, used and killed on this thread: it is tied to the thread that started it.
 void AnalyzerCommand::run(const std::shared_ptr<State>& state)
 {
-    AnalyzerCommandResult result;
+    EngineCommand::Result result;
     const QString program = state->options.inProcess ? QString() : AnalyzerProcess::helperProgram();
     std::unique_ptr<AnalyzerProcess> process;
     if (!program.isEmpty())
@@ -188,7 +124,7 @@ void AnalyzerCommand::run(const std::shared_ptr<State>& state)
             state->inProcess = true;
         }
         setUpEnginesOnce();
-        result = runHere(state->request);
+        result = EngineCommand::run(state->request);
     } else if (!process->send(AnalyzerProtocol::Type::Command, encodeRequest(state->request))) {
         result.failureReason = HelperAnalysisSeam::crashedReason(Stage::Idle, 0, 0);
     } else {
@@ -214,7 +150,7 @@ void AnalyzerCommand::run(const std::shared_ptr<State>& state)
             case AnalyzerProcess::Received::Message:
                 lastHeard = std::chrono::steady_clock::now();
                 if (message.type == AnalyzerProtocol::Type::CommandDone) {
-                    if (const std::optional<AnalyzerCommandResult> decoded = decodeResult(message.payload))
+                    if (const std::optional<EngineCommand::Result> decoded = decodeResult(message.payload))
                         result = *decoded;
                     else
                         result.failureReason = QStringLiteral("the analyzer sent a broken answer");
@@ -225,6 +161,14 @@ void AnalyzerCommand::run(const std::shared_ptr<State>& state)
         }
     }
     process.reset();
+    // A helper that died or was killed while rewriting a file in place leaves its journal entry:
+    // the old content goes back now that the helper can no longer write (a finished rewrite
+    // leaves none, and this does nothing).
+    if (state->request.kind == EngineCommand::Kind::RemoveMetadata) {
+        if (const std::optional<bool> recovered = InPlaceRewrite::recover(state->request.path); !recovered)
+            VLOG("The old content of %s could not be put back; it is kept in %s",
+                 qUtf8Printable(state->request.path), qUtf8Printable(InPlaceRewrite::journalFolder()));
+    }
 
     {
         std::lock_guard lock(state->lock);
@@ -272,7 +216,7 @@ bool AnalyzerCommand::isFinished() const
     return m_state->done;
 }
 
-AnalyzerCommandResult AnalyzerCommand::waitForResult()
+EngineCommand::Result AnalyzerCommand::waitForResult()
 {
     std::unique_lock lock(m_state->lock);
     m_state->finished.wait(lock, [this] { return m_state->done; });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "analysis/EngineCommand.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,26 +12,11 @@
 #include <memory>
 #include <thread>
 
-// An engine call made for a command outside the analysis: extracting covers, previews or
-// attachments into a folder, or one of the engines' own reports (the debug dumps).
-struct AnalyzerCommandRequest {
-    enum class Kind : quint8 { ExtractCovers = 1, ExtractPreviews = 2, ExtractAttachments = 3, Dump = 4 };
-    Kind kind = Kind::Dump;
-    QString path;     // the file the command is about
-    QString argument; // the destination folder, or the dump kind (AnalyzerCommand::dumpKinds)
-};
-
-struct AnalyzerCommandResult {
-    bool ok = false;
-    QString text;          // the report of a dump; empty otherwise
-    QString failureReason; // when ok is false: why, if more is known than that the engine could not
-};
-
-// Runs one AnalyzerCommandRequest off the caller's thread, in a fresh veltrix-analyzer helper, so
+// Runs one EngineCommand off the caller's thread, in a fresh veltrix-analyzer helper, so
 // that an engine that crashes or hangs on the file costs the command, never the application.
 //
-//     auto command = AnalyzerCommand::start({AnalyzerCommandRequest::Kind::Dump, path, "exiv2"}, this,
-//                                           [this](const AnalyzerCommandResult& r) { show(r); });
+//     auto command = AnalyzerCommand::start({EngineCommand::Kind::Dump, path, "exiv2"}, this,
+//                                           [this](const EngineCommand::Result& r) { show(r); });
 //     ...
 //     command->abandon(); // the user closed the window: the helper is killed, show() never runs
 //
@@ -45,15 +32,15 @@ struct AnalyzerCommandResult {
 // thread; abandoning it then drops its result but cannot stop the engine call.
 class AnalyzerCommand {
 public:
-    using Completion = std::function<void(const AnalyzerCommandResult&)>;
+    using Completion = std::function<void(const EngineCommand::Result&)>;
     struct Options {
         bool inProcess = false;
         std::chrono::milliseconds timeLimit{20000}; // on silence, not on total time
     };
 
-    static std::unique_ptr<AnalyzerCommand> start(AnalyzerCommandRequest request, QObject* context,
+    static std::unique_ptr<AnalyzerCommand> start(EngineCommand::Request request, QObject* context,
                                                   Completion completion, Options options);
-    static std::unique_ptr<AnalyzerCommand> start(AnalyzerCommandRequest request, QObject* context,
+    static std::unique_ptr<AnalyzerCommand> start(EngineCommand::Request request, QObject* context,
                                                   Completion completion)
     {
         return start(std::move(request), context, std::move(completion), Options{});
@@ -67,18 +54,18 @@ public:
     bool isFinished() const;
     // Blocks until the command ends, for callers without an event loop; the result of an
     // abandoned command has ok false.
-    AnalyzerCommandResult waitForResult();
+    EngineCommand::Result waitForResult();
 
     // The dump kinds veltrix-cli offers ("mediainfo", …, "mp4"); a request may name any kind of
     // EngineDumps, so the debug commands run theirs here too.
     static QStringList dumpKinds();
-    // The engine call itself, on the calling thread (the helper's side, and the in-process path).
-    static AnalyzerCommandResult runHere(const AnalyzerCommandRequest& request);
-    // The helper's side of the protocol: a request's bytes in, the result's bytes out.
+    // The helper's side of the protocol: a request's bytes in, the result's bytes out (the command
+    // run through EngineCommand::run).
     static QByteArray runEncodedRequest(const QByteArray& request);
-    static QByteArray encodeRequest(const AnalyzerCommandRequest& request);
-    static QByteArray encodeResult(const AnalyzerCommandResult& result);
-    static std::optional<AnalyzerCommandResult> decodeResult(const QByteArray& bytes);
+    static QByteArray encodeRequest(const EngineCommand::Request& request);
+    static std::optional<EngineCommand::Request> decodeRequest(const QByteArray& bytes);
+    static QByteArray encodeResult(const EngineCommand::Result& result);
+    static std::optional<EngineCommand::Result> decodeResult(const QByteArray& bytes);
 
 private:
     struct State;

@@ -1,7 +1,7 @@
 #include "pipeline/analyzer/AnalyzerLauncher.h"
 
 #include "pipeline/AnalysisSeam.h"
-#include "pipeline/analyzer/AnalyzerService.h"
+#include "pipeline/analyzer/AnalyzerProcess.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using posixutil::UniqueFd;
+
 namespace {
 
 // The descriptors a forked helper keeps: its socket, and its stage page until mapped.
@@ -31,7 +34,7 @@ constexpr int kHelperStage = 4;
 
 struct Client {
     std::mutex lock;
-    int control = -1; // SOCK_SEQPACKET to the launcher
+    UniqueFd control; // SOCK_SEQPACKET to the launcher
     pid_t pid = -1;
 };
 
@@ -54,14 +57,13 @@ struct EndStatus {
 
 bool onlyThread()
 {
-    DIR* tasks = ::opendir("/proc/self/task");
+    const std::unique_ptr<DIR, int (*)(DIR*)> tasks(::opendir("/proc/self/task"), &::closedir);
     if (!tasks)
         return false;
     int count = 0;
-    while (const dirent* entry = ::readdir(tasks))
+    while (const dirent* entry = ::readdir(tasks.get()))
         if (entry->d_name[0] != '.')
             ++count;
-    ::closedir(tasks);
     return count == 1;
 }
 
@@ -80,7 +82,8 @@ void writeFully(int descriptor, const void* data, size_t size)
 }
 
 // The forked helper: the same process set-up as the veltrix-analyzer program, then its service.
-[[noreturn]] void runHelper(pid_t launcher, int channel, int stageFile, int heartbeatMs)
+[[noreturn]] void runHelper(AnalyzerLauncher::Service service, pid_t launcher, int channel, int stageFile,
+                            int heartbeatMs)
 {
     sigset_t none;
     sigemptyset(&none);
@@ -100,8 +103,7 @@ void writeFully(int descriptor, const void* data, size_t size)
         ::dup3(highStage, kHelperStage, O_CLOEXEC) < 0)
         ::_exit(1);
     ::close_range(kHelperStage + 1, ~0U, 0);
-    void* page = AnalyzerService::mapStagePage(kHelperStage);
-    ::close(kHelperStage);
+    const posixutil::MappedRegion page = AnalyzerProtocol::mapStagePage(UniqueFd(kHelperStage));
     if (!page)
         ::_exit(1);
 
@@ -110,12 +112,13 @@ void writeFully(int descriptor, const void* data, size_t size)
     static char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     // Never the program's exit handlers or destructors: they belong to the program's own process.
-    ::_exit(AnalyzerService::run(kHelperChannel, page, std::chrono::milliseconds(heartbeatMs)));
+    ::_exit(service(kHelperChannel, page.get(), std::chrono::milliseconds(heartbeatMs)));
 }
 
 struct Helper {
     pid_t pid = -1;
-    bool ended = false; // its status was sent; it stays a zombie until the client lets it go
+    UniqueFd statusPipe; // where its end is told; the client closing it lets the helper go
+    bool ended = false;  // its status was sent; it stays a zombie until the client lets it go
 };
 
 EndStatus endStatusOf(const siginfo_t& info)
@@ -129,18 +132,15 @@ EndStatus endStatusOf(const siginfo_t& info)
 }
 
 // Answers the spawn requests until the control socket closes, then kills what is left and ends.
-[[noreturn]] void runLauncher(int control, pid_t parent)
+[[noreturn]] void runLauncher(AnalyzerLauncher::Service service, int control, pid_t parent)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent)
         ::_exit(0);
     ::prctl(PR_SET_NAME, "veltrix-launch");
     // The program's standard output is its product; nothing of ours may go there or keep it open.
-    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (null >= 0) {
-        ::dup2(null, STDIN_FILENO);
-        ::close(null);
-    }
+    if (const UniqueFd null(::open("/dev/null", O_RDWR | O_CLOEXEC)); null)
+        ::dup2(null.get(), STDIN_FILENO);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
     ::signal(SIGPIPE, SIG_IGN);
     if (::dup3(control, kHelperChannel, O_CLOEXEC) < 0)
@@ -154,8 +154,8 @@ EndStatus endStatusOf(const siginfo_t& info)
     sigemptyset(&children);
     sigaddset(&children, SIGCHLD);
     ::sigprocmask(SIG_BLOCK, &children, nullptr);
-    const int childEnded = ::signalfd(-1, &children, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (childEnded < 0)
+    const UniqueFd childEnded(::signalfd(-1, &children, SFD_CLOEXEC | SFD_NONBLOCK));
+    if (!childEnded)
         ::_exit(1);
 
     std::map<int, Helper> helpers; // by status pipe
@@ -164,13 +164,12 @@ EndStatus endStatusOf(const siginfo_t& info)
         int status = 0;
         while (::waitpid(it->second.pid, &status, 0) < 0 && errno == EINTR) {
         }
-        ::close(it->first);
         return helpers.erase(it);
     };
 
     std::vector<pollfd> watched;
     for (;;) {
-        watched.assign({{control, POLLIN, 0}, {childEnded, POLLIN, 0}});
+        watched.assign({{control, POLLIN, 0}, {childEnded.get(), POLLIN, 0}});
         for (const auto& [pipe, helper] : helpers)
             watched.push_back({pipe, 0, 0}); // only its closing: the client let the helper go
         if (::poll(watched.data(), watched.size(), -1) < 0) {
@@ -181,7 +180,7 @@ EndStatus endStatusOf(const siginfo_t& info)
 
         if (watched[1].revents & POLLIN) {
             signalfd_siginfo drained;
-            while (::read(childEnded, &drained, sizeof drained) > 0) {
+            while (::read(childEnded.get(), &drained, sizeof drained) > 0) {
             }
             for (auto& [pipe, helper] : helpers) {
                 if (helper.ended)
@@ -214,30 +213,35 @@ EndStatus endStatusOf(const siginfo_t& info)
                 continue;
             if (n <= 0)
                 break;
-            int descriptors[3] = {-1, -1, -1};
-            const cmsghdr* header = CMSG_FIRSTHDR(&message);
-            if (header && header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS &&
-                header->cmsg_len == CMSG_LEN(sizeof descriptors))
-                std::memcpy(descriptors, CMSG_DATA(header), sizeof descriptors);
+            // Whatever arrived is owned here, also when the request is not ours.
+            std::vector<UniqueFd> descriptors;
+            for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+                if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+                    continue;
+                const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+                for (size_t i = 0; i < count; ++i) {
+                    int descriptor = -1;
+                    std::memcpy(&descriptor, CMSG_DATA(header) + i * sizeof(int), sizeof descriptor);
+                    descriptors.emplace_back(descriptor);
+                }
+            }
             qint32 reply = -EINVAL;
-            if (n == sizeof request && descriptors[2] >= 0) {
+            if (n == sizeof request && descriptors.size() == 3) {
                 const pid_t self = ::getpid();
                 const pid_t pid = ::fork();
                 if (pid == 0)
-                    runHelper(self, descriptors[0], descriptors[1], request.heartbeatMs);
+                    runHelper(service, self, descriptors[0].get(), descriptors[1].get(), request.heartbeatMs);
                 if (pid > 0) {
                     // Also set here, so that the group exists before anybody can signal it.
                     ::setpgid(pid, pid);
-                    helpers[descriptors[2]] = Helper{pid, false};
-                    descriptors[2] = -1;
+                    const int pipe = descriptors[2].get();
+                    helpers[pipe] = Helper{pid, std::move(descriptors[2]), false};
                     reply = pid;
                 } else {
                     reply = -errno;
                 }
             }
-            for (const int descriptor : descriptors)
-                if (descriptor >= 0)
-                    ::close(descriptor);
+            descriptors.clear();
             if (::send(control, &reply, sizeof reply, MSG_NOSIGNAL) != sizeof reply)
                 break;
         } else if (watched[0].revents & (POLLERR | POLLHUP)) {
@@ -251,27 +255,27 @@ EndStatus endStatusOf(const siginfo_t& info)
 
 } // namespace
 
-void AnalyzerLauncher::startEarly()
+void AnalyzerLauncher::startEarly(Service service)
 {
     Client& state = client();
     std::lock_guard lock(state.lock);
-    if (state.control >= 0 || !onlyThread())
+    if (state.control || !onlyThread())
         return;
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         return;
+    UniqueFd ours(ends[0]);
+    UniqueFd theirs(ends[1]);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::close(ends[0]);
-        runLauncher(ends[1], parent);
+        ours.reset();
+        runLauncher(service, theirs.get(), parent);
     }
-    ::close(ends[1]);
-    if (pid < 0) {
-        ::close(ends[0]);
+    theirs.reset();
+    if (pid < 0)
         return;
-    }
-    state.control = ends[0];
+    state.control = std::move(ours);
     state.pid = pid;
     static const bool registered = std::atexit(&AnalyzerLauncher::stop) == 0;
     (void)registered;
@@ -281,14 +285,14 @@ bool AnalyzerLauncher::isRunning()
 {
     Client& state = client();
     std::lock_guard lock(state.lock);
-    return state.control >= 0;
+    return state.control.valid();
 }
 
 pid_t AnalyzerLauncher::processId()
 {
     Client& state = client();
     std::lock_guard lock(state.lock);
-    return state.control >= 0 ? state.pid : -1;
+    return state.control ? state.pid : -1;
 }
 
 std::optional<AnalyzerLauncher::Spawned> AnalyzerLauncher::spawn(int channel, int stageFile,
@@ -301,16 +305,18 @@ std::optional<AnalyzerLauncher::Spawned> AnalyzerLauncher::spawn(int channel, in
     };
     Client& state = client();
     std::lock_guard lock(state.lock);
-    if (state.control < 0)
+    if (!state.control)
         return failed(QStringLiteral("no launcher runs"));
-    int status[2];
-    if (::pipe2(status, O_CLOEXEC) != 0)
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
         return failed(QStringLiteral("pipe: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    UniqueFd status(ends[0]);
+    UniqueFd statusForLauncher(ends[1]);
 
     SpawnRequest request;
     request.heartbeatMs = static_cast<qint32>(heartbeat.count());
     iovec part{&request, sizeof request};
-    const int descriptors[3] = {channel, stageFile, status[1]};
+    const int descriptors[3] = {channel, stageFile, statusForLauncher.get()};
     alignas(cmsghdr) char space[CMSG_SPACE(sizeof descriptors)] = {};
     msghdr message{};
     message.msg_iov = &part;
@@ -325,27 +331,23 @@ std::optional<AnalyzerLauncher::Spawned> AnalyzerLauncher::spawn(int channel, in
 
     ssize_t n = 0;
     do
-        n = ::sendmsg(state.control, &message, MSG_NOSIGNAL);
+        n = ::sendmsg(state.control.get(), &message, MSG_NOSIGNAL);
     while (n < 0 && errno == EINTR);
-    ::close(status[1]);
+    statusForLauncher.reset();
     qint32 reply = 0;
     if (n == sizeof request) {
         do
-            n = ::recv(state.control, &reply, sizeof reply, 0);
+            n = ::recv(state.control.get(), &reply, sizeof reply, 0);
         while (n < 0 && errno == EINTR);
     }
     if (n != sizeof reply) {
         // The launcher is gone: the program's own helpers take over from here.
-        ::close(status[0]);
-        ::close(state.control);
-        state.control = -1;
+        state.control.reset();
         return failed(QStringLiteral("the launcher has ended"));
     }
-    if (reply <= 0) {
-        ::close(status[0]);
+    if (reply <= 0)
         return failed(QStringLiteral("fork: %1").arg(QString::fromLocal8Bit(std::strerror(-reply))));
-    }
-    return Spawned{static_cast<pid_t>(reply), status[0]};
+    return Spawned{static_cast<pid_t>(reply), std::move(status)};
 }
 
 void AnalyzerLauncher::stop()
@@ -354,17 +356,13 @@ void AnalyzerLauncher::stop()
     std::lock_guard lock(state.lock);
     if (state.pid <= 0)
         return;
-    if (state.control >= 0)
-        ::close(state.control);
-    state.control = -1;
+    state.control.reset();
     // It kills its helpers and ends at once; a launcher stuck anyway is not waited for long.
     // (glibc 2.36's own wrapper lacks C linkage in C++.)
-    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, state.pid, 0));
-    pollfd fd{ended, POLLIN, 0};
-    if (ended < 0 || ::poll(&fd, 1, 1000) <= 0)
+    const UniqueFd ended(static_cast<int>(::syscall(SYS_pidfd_open, state.pid, 0)));
+    pollfd fd{ended.get(), POLLIN, 0};
+    if (!ended || ::poll(&fd, 1, 1000) <= 0)
         ::kill(state.pid, SIGKILL);
-    if (ended >= 0)
-        ::close(ended);
     int status = 0;
     while (::waitpid(state.pid, &status, 0) < 0 && errno == EINTR) {
     }

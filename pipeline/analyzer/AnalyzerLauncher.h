@@ -1,5 +1,7 @@
 #pragma once
 
+#include <posixutil/UniqueFd.h>
+
 #include <QString>
 
 #include <chrono>
@@ -22,9 +24,12 @@
 // starts the veltrix-analyzer program instead.
 namespace AnalyzerLauncher {
 
-// Forks the launcher. Does nothing when the process already runs other threads (forking then is
-// unsafe) or a launcher runs.
-void startEarly();
+// What a forked helper runs: AnalyzerService::run.
+using Service = int (*)(int channel, void* stagePage, std::chrono::milliseconds heartbeatInterval);
+
+// Forks the launcher, whose helpers run service. Does nothing when the process already runs other
+// threads (forking then is unsafe) or a launcher runs.
+void startEarly(Service service);
 
 bool isRunning();
 
@@ -32,7 +37,7 @@ struct Spawned {
     pid_t pid = -1;
     // Receives the helper's wait status (an int) once it has ended; the helper stays unreaped, so
     // its process id cannot be reused, until this descriptor is closed.
-    int statusDescriptor = -1;
+    posixutil::UniqueFd statusDescriptor;
 };
 
 // Forks a helper whose socket end is channel and whose stage page is stageFile; both stay the

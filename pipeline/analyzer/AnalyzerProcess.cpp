@@ -81,6 +81,11 @@ bool decodeAnalyse(const QByteArray& payload, QString& path, AnalysisOptions& op
     return decoded.has_value();
 }
 
+posixutil::MappedRegion mapStagePage(posixutil::UniqueFd descriptor)
+{
+    return posixutil::MappedRegion::shared(descriptor.get(), kStagePageSize);
+}
+
 } // namespace AnalyzerProtocol
 
 QString AnalyzerProcess::helperProgram()
@@ -101,35 +106,32 @@ QString AnalyzerProcess::helperProgram()
 std::unique_ptr<AnalyzerProcess> AnalyzerProcess::start(const QString& program, std::chrono::milliseconds heartbeat,
                                                         QString* error)
 {
+    using posixutil::UniqueFd;
     const auto failed = [error](const QString& why) {
         if (error)
             *error = why;
         return nullptr;
     };
+    const auto systemError = [](int code) { return QString::fromLocal8Bit(std::strerror(code)); };
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
-        return failed(QStringLiteral("socketpair: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return failed(QStringLiteral("socketpair: %1").arg(systemError(errno)));
+    UniqueFd ours(sockets[0]);
+    UniqueFd theirs(sockets[1]);
 
-    const int stageFile = ::memfd_create("veltrix-analyzer-stage", MFD_CLOEXEC);
-    void* stagePage = MAP_FAILED;
-    if (stageFile >= 0 && ::ftruncate(stageFile, kStagePageSize) == 0)
-        stagePage = ::mmap(nullptr, kStagePageSize, PROT_READ | PROT_WRITE, MAP_SHARED, stageFile, 0);
-    if (stagePage == MAP_FAILED) {
-        if (stageFile >= 0)
-            ::close(stageFile);
-        ::close(sockets[0]);
-        ::close(sockets[1]);
-        return failed(QStringLiteral("shared stage page: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    }
+    const UniqueFd stageFile(::memfd_create("veltrix-analyzer-stage", MFD_CLOEXEC));
+    posixutil::MappedRegion stagePage;
+    if (stageFile && ::ftruncate(stageFile.get(), kStagePageSize) == 0)
+        stagePage = posixutil::MappedRegion::shared(stageFile.get(), kStagePageSize);
+    if (!stagePage)
+        return failed(QStringLiteral("shared stage page: %1").arg(systemError(errno)));
 
     if (AnalyzerLauncher::isRunning() && program == helperProgram()) {
         QString why;
-        if (const auto spawned = AnalyzerLauncher::spawn(sockets[1], stageFile, heartbeat, &why)) {
-            ::close(sockets[1]);
-            ::close(stageFile);
+        if (auto spawned = AnalyzerLauncher::spawn(theirs.get(), stageFile.get(), heartbeat, &why))
             return std::unique_ptr<AnalyzerProcess>(
-                new AnalyzerProcess(spawned->pid, sockets[0], stagePage, spawned->statusDescriptor));
-        }
+                new AnalyzerProcess(AnalyzerChild(spawned->pid, std::move(spawned->statusDescriptor)),
+                                    std::move(ours), std::move(stagePage)));
         VLOG("The analyzer launcher could not fork a helper (%s); starting %s instead", qUtf8Printable(why),
              qUtf8Printable(program));
     }
@@ -138,10 +140,10 @@ std::unique_ptr<AnalyzerProcess> AnalyzerProcess::start(const QString& program, 
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_adddup2(&actions, stageFile, AnalyzerProtocol::kStageDescriptor);
+    posix_spawn_file_actions_adddup2(&actions, stageFile.get(), AnalyzerProtocol::kStageDescriptor);
     // The child's end becomes its standard input and output; dup2 clears close-on-exec there.
-    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDOUT_FILENO);
     sigset_t none;
     sigemptyset(&none);
     sigset_t defaults;
@@ -161,42 +163,38 @@ std::unique_ptr<AnalyzerProcess> AnalyzerProcess::start(const QString& program, 
     const int result = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(sockets[1]);
-    ::close(stageFile);
-    if (result != 0) {
-        ::close(sockets[0]);
-        ::munmap(stagePage, kStagePageSize);
-        return failed(QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(std::strerror(result))));
-    }
-    return std::unique_ptr<AnalyzerProcess>(new AnalyzerProcess(pid, sockets[0], stagePage, -1));
+    if (result != 0)
+        return failed(QStringLiteral("%1: %2").arg(program, systemError(result)));
+    return std::unique_ptr<AnalyzerProcess>(
+        new AnalyzerProcess(AnalyzerChild(pid, UniqueFd()), std::move(ours), std::move(stagePage)));
 }
 
-AnalyzerProcess::AnalyzerProcess(pid_t pid, int socket, void* stagePage, int endStatus)
-    : m_pid(pid), m_socket(socket), m_stagePage(stagePage), m_endStatus(endStatus)
+AnalyzerProcess::AnalyzerProcess(AnalyzerChild child, posixutil::UniqueFd socket, posixutil::MappedRegion stagePage)
+    : m_socket(std::move(socket)), m_stagePage(std::move(stagePage)), m_child(std::move(child))
 {
 }
 
 AnalyzerProcess::~AnalyzerProcess()
 {
     kill();
-    ::munmap(m_stagePage, kStagePageSize);
 }
 
 quint8 AnalyzerProcess::stage() const
 {
-    const quint8 stage = std::atomic_ref<quint8>(*static_cast<quint8*>(m_stagePage)).load(std::memory_order_relaxed);
+    const quint8 stage =
+        std::atomic_ref<quint8>(*static_cast<quint8*>(m_stagePage.get())).load(std::memory_order_relaxed);
     return stage <= 4 ? stage : 0; // a child gone astray may leave anything there
 }
 
 bool AnalyzerProcess::send(AnalyzerProtocol::Type type, const QByteArray& payload)
 {
-    if (m_socket < 0)
+    if (!m_socket)
         return false;
     const QByteArray bytes = AnalyzerProtocol::frame(type, payload);
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n =
-            ::send(m_socket, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+            ::send(m_socket.get(), bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -211,19 +209,19 @@ AnalyzerProcess::Received AnalyzerProcess::receive(std::chrono::milliseconds tim
 {
     bytesArrived = false;
     std::optional<AnalyzerProtocol::Message> taken;
-    if (m_socket < 0)
+    if (!m_socket)
         return Received::Ended;
     if (!AnalyzerProtocol::takeFrame(m_buffer, taken)) {
         kill();
         return Received::Ended;
     }
     if (!taken) {
-        pollfd fd{m_socket, POLLIN, 0};
+        pollfd fd{m_socket.get(), POLLIN, 0};
         const int ready = ::poll(&fd, 1, static_cast<int>(timeout.count()));
         if (ready <= 0)
             return Received::Nothing;
         char chunk[65536];
-        const ssize_t n = ::recv(m_socket, chunk, sizeof chunk, 0);
+        const ssize_t n = ::recv(m_socket.get(), chunk, sizeof chunk, 0);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             return Received::Nothing;
         if (n <= 0) {
@@ -248,20 +246,46 @@ AnalyzerProcess::Received AnalyzerProcess::receive(std::chrono::milliseconds tim
 
 void AnalyzerProcess::kill()
 {
+    m_socket.reset();
+    m_child.kill();
+}
+
+void AnalyzerProcess::reap(bool waitForEnd)
+{
+    m_socket.reset();
+    m_child.reap(waitForEnd);
+}
+
+AnalyzerChild::AnalyzerChild(AnalyzerChild&& other) noexcept
+    : m_pid(std::exchange(other.m_pid, -1)), m_endStatus(std::move(other.m_endStatus)), m_signal(other.m_signal),
+      m_exitStatus(other.m_exitStatus)
+{
+}
+
+AnalyzerChild& AnalyzerChild::operator=(AnalyzerChild&& other) noexcept
+{
+    if (this != &other) {
+        kill();
+        m_pid = std::exchange(other.m_pid, -1);
+        m_endStatus = std::move(other.m_endStatus);
+        m_signal = other.m_signal;
+        m_exitStatus = other.m_exitStatus;
+    }
+    return *this;
+}
+
+void AnalyzerChild::kill()
+{
     if (m_pid > 0)
         ::kill(-m_pid, SIGKILL);
     reap(false);
 }
 
-void AnalyzerProcess::reap(bool waitForEnd)
+void AnalyzerChild::reap(bool waitForEnd)
 {
-    if (m_socket >= 0) {
-        ::close(m_socket);
-        m_socket = -1;
-    }
     if (m_pid <= 0)
         return;
-    if (m_endStatus >= 0) {
+    if (m_endStatus) {
         takeEndStatus(waitForEnd);
         return;
     }
@@ -292,22 +316,21 @@ void AnalyzerProcess::reap(bool waitForEnd)
     m_pid = -1;
 }
 
-// The launcher's child, not ours: its end arrives on the status pipe, and it stays a zombie (its
-// process id reserved for our kills) until the pipe closes.
-void AnalyzerProcess::takeEndStatus(bool waitForEnd)
+// The launcher's child, not ours: its end arrives on the status descriptor, and it stays a zombie
+// (its process id reserved for our kills) until that descriptor closes.
+void AnalyzerChild::takeEndStatus(bool waitForEnd)
 {
-    pollfd fd{m_endStatus, POLLIN, 0};
+    pollfd fd{m_endStatus.get(), POLLIN, 0};
     if (!waitForEnd || ::poll(&fd, 1, 500) <= 0)
         ::kill(-m_pid, SIGKILL);
     while (::poll(&fd, 1, -1) < 0 && errno == EINTR) {
     }
-    if (!AnalyzerLauncher::readEndStatus(m_endStatus, m_signal, m_exitStatus)) {
+    if (!AnalyzerLauncher::readEndStatus(m_endStatus.get(), m_signal, m_exitStatus)) {
         // The launcher ended first, and its helpers with it.
         m_signal = SIGKILL;
         m_exitStatus = 0;
     }
     ::kill(-m_pid, SIGKILL);
-    ::close(m_endStatus);
-    m_endStatus = -1;
+    m_endStatus.reset();
     m_pid = -1;
 }

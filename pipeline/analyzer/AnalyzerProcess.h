@@ -1,6 +1,8 @@
 #pragma once
 
 #include "analysis/AnalysisOptions.h"
+#include <posixutil/MappedRegion.h>
+#include <posixutil/UniqueFd.h>
 
 #include <QByteArray>
 #include <QString>
@@ -21,10 +23,6 @@ enum class Type : quint8 {
     // To the helper.
     Analyse = 'A', // path and analysis options; answered by Result or Failed
     Command = 'C', // an engine command outside the analysis (AnalyzerCommand); answered by CommandDone
-    // Test-only: make the helper behave like an engine that never returns or crashes, in the
-    // stage named by the payload's one byte. Nothing but the tests sends them.
-    TestHang = 'H',
-    TestCrash = 'X',
     // From the helper.
     Progress = 'P',    // one byte: the stage the helper is in; sent when ready and while work advances
     Result = 'R',      // the encoded VeltrixData (VeltrixDataCodec)
@@ -56,19 +54,60 @@ bool takeFrame(QByteArray& buffer, std::optional<Message>& message);
 QByteArray encodeAnalyse(const QString& path, const AnalysisOptions& options);
 bool decodeAnalyse(const QByteArray& payload, QString& path, AnalysisOptions& options);
 
+// Maps the shared stage page (kStagePageSize bytes) from its descriptor, which is closed then; the
+// page stays mapped as long as the answer lives. Owns nothing when it cannot be mapped.
+posixutil::MappedRegion mapStagePage(posixutil::UniqueFd descriptor);
+
 } // namespace AnalyzerProtocol
 
 // The helper also keeps its current stage (AnalysisProgress::Stage) in one byte of a memory page it
 // shares with its worker (its descriptor 3), written on every change without a message, so that
 // the worker knows which engine was at work when the helper died or fell silent.
 
+// One helper process from its start to its reaping, with the process group it leads: a child of this
+// program, reaped with waitpid, or a helper forked by the AnalyzerLauncher, whose end arrives on a
+// status descriptor (AnalyzerLauncher::spawn) and which stays unreaped, its process id reserved for
+// our kills, until that descriptor closes.
+//
+// Ownership: owns the process and its status descriptor; destroying the object kills the group
+// (SIGKILL) and reaps the helper, so no zombie and no helper outlives it. Move-only.
+// Threads: one thread at a time; a child of the program is reaped by the thread that started it.
+class AnalyzerChild {
+public:
+    AnalyzerChild() = default;
+    AnalyzerChild(pid_t pid, posixutil::UniqueFd endStatus) : m_pid(pid), m_endStatus(std::move(endStatus)) {}
+    ~AnalyzerChild() { kill(); }
+    AnalyzerChild(AnalyzerChild&& other) noexcept;
+    AnalyzerChild& operator=(AnalyzerChild&& other) noexcept;
+    AnalyzerChild(const AnalyzerChild&) = delete;
+    AnalyzerChild& operator=(const AnalyzerChild&) = delete;
+
+    pid_t processId() const { return m_pid; }
+    // Kills the group and reaps the helper at once; idempotent.
+    void kill();
+    // Reaps the helper; with waitForEnd, a helper that is ending (it closed its socket) is given a
+    // short while to end by itself first, so that its real status is kept. The group is killed.
+    void reap(bool waitForEnd);
+    // After the end: its signal number, or 0 when it exited.
+    int terminatingSignal() const { return m_signal; }
+    int exitStatus() const { return m_exitStatus; }
+
+private:
+    void takeEndStatus(bool waitForEnd);
+
+    pid_t m_pid = -1; // -1 once reaped
+    posixutil::UniqueFd m_endStatus; // a launcher's helper: where its end is told
+    int m_signal = 0;
+    int m_exitStatus = 0;
+};
+
 // One running helper: a veltrix-analyzer child, or a helper forked by the AnalyzerLauncher. The
 // helper runs in a process group of its own, so that a kill also ends its ExifTool child and that
 // child's wardlet; it also ends by itself when its socket closes, and when the thread that started
 // it ends (the program's child) or the launcher ends (the launcher's).
 //
-// Ownership: owns the helper and its socket; destroying the object kills the group (SIGKILL) and
-// reaps the helper (or has the launcher reap it), so no zombie and no helper outlives it.
+// Ownership: owns the helper (AnalyzerChild), its socket and the shared stage page; destroying the
+// object closes the socket, kills the group and reaps the helper, then unmaps the page.
 // Threads: one thread at a time; a child of the program is tied to the thread that started it, so
 // start and use it on the thread that owns it.
 // Failures: start answers null with a message; send and receive answer false once the child is
@@ -87,7 +126,7 @@ public:
     AnalyzerProcess(const AnalyzerProcess&) = delete;
     AnalyzerProcess& operator=(const AnalyzerProcess&) = delete;
 
-    pid_t processId() const { return m_pid; }
+    pid_t processId() const { return m_child.processId(); }
     // The stage the child last set (an AnalysisProgress::Stage); still readable once it ended.
     quint8 stage() const;
     // Whether the child has sent anything yet: it sends a first progress message once it is ready.
@@ -109,20 +148,16 @@ public:
     // Kills the group and reaps the child at once; idempotent.
     void kill();
     // After the child ended: its signal number, or 0 when it exited.
-    int terminatingSignal() const { return m_signal; }
-    int exitStatus() const { return m_exitStatus; }
+    int terminatingSignal() const { return m_child.terminatingSignal(); }
+    int exitStatus() const { return m_child.exitStatus(); }
 
 private:
-    AnalyzerProcess(pid_t pid, int socket, void* stagePage, int endStatus);
-    void reap(bool block);
-    void takeEndStatus(bool waitForEnd);
+    AnalyzerProcess(AnalyzerChild child, posixutil::UniqueFd socket, posixutil::MappedRegion stagePage);
+    void reap(bool waitForEnd);
 
-    pid_t m_pid = -1; // -1 once reaped
-    int m_socket = -1;
-    void* m_stagePage = nullptr; // shared with the child, unmapped with this object
-    int m_endStatus = -1; // a launcher's helper: where its end is told (AnalyzerLauncher::spawn)
+    posixutil::UniqueFd m_socket;
+    posixutil::MappedRegion m_stagePage; // shared with the child
+    AnalyzerChild m_child;
     QByteArray m_buffer;
     bool m_hasSpoken = false;
-    int m_signal = 0;
-    int m_exitStatus = 0;
 };

@@ -9,6 +9,7 @@
 #include <tagrelay/TagrelayStayOpenProcess.h>
 
 #include <QFile>
+#include <QStringList>
 
 #include <atomic>
 #include <cerrno>
@@ -18,7 +19,6 @@
 #include <thread>
 
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 using AnalyzerProtocol::Type;
@@ -136,6 +136,25 @@ unsigned long long bytesRead()
     }
 }
 
+#ifdef VELTRIX_ANALYZER_TEST_REQUESTS
+// The tests' helper only: an analysis of "/veltrix-test/hang/N" or "/veltrix-test/crash/N" sets the
+// stage N first, as an engine would, then never returns or crashes there.
+void misbehaveOn(const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() != 4 || !parts[0].isEmpty() || parts[1] != QLatin1String("veltrix-test"))
+        return;
+    const uint stage = parts[3].toUInt();
+    AnalysisProgress::setStage(stage <= 4 ? static_cast<AnalysisProgress::Stage>(stage) : AnalysisProgress::Stage::Idle);
+    if (parts[2] == QLatin1String("crash")) {
+        ::signal(SIGSEGV, SIG_DFL);
+        ::raise(SIGSEGV);
+    }
+    for (;;)
+        ::pause();
+}
+#endif
+
 QByteArray analyse(const QByteArray& payload, std::unique_ptr<TagrelayStayOpenProcess>& bridge, Type& answer)
 {
     QString path;
@@ -143,6 +162,9 @@ QByteArray analyse(const QByteArray& payload, std::unique_ptr<TagrelayStayOpenPr
     answer = Type::Failed;
     if (!AnalyzerProtocol::decodeAnalyse(payload, path, options))
         return QByteArrayLiteral("the analyzer received a broken request");
+#ifdef VELTRIX_ANALYZER_TEST_REQUESTS
+    misbehaveOn(path);
+#endif
     if (!bridge && options.useExiftoolForVideo()) {
         bridge = TagrelayStayOpenProcess::init();
         g_exiftoolPid.store(bridge ? bridge->processId() : 0);
@@ -161,27 +183,14 @@ QByteArray analyse(const QByteArray& payload, std::unique_ptr<TagrelayStayOpenPr
     }
 }
 
-// The test-only requests: the stage is set first, as an engine would, then the engine misbehaves.
-[[noreturn]] void misbehave(Type type, const QByteArray& payload)
-{
-    const auto stage = payload.size() == 1 && static_cast<quint8>(payload[0]) <= 4
-                           ? static_cast<AnalysisProgress::Stage>(payload[0])
-                           : AnalysisProgress::Stage::Idle;
-    AnalysisProgress::setStage(stage);
-    if (type == Type::TestCrash) {
-        ::signal(SIGSEGV, SIG_DFL);
-        ::raise(SIGSEGV);
-    }
-    for (;;)
-        ::pause();
-}
-
 } // namespace
 
 int AnalyzerService::run(int channel, void* stagePage, std::chrono::milliseconds heartbeatInterval)
 {
     g_channel = channel;
     g_stagePage = static_cast<quint8*>(stagePage);
+    // A write beyond a file-size limit fails with EFBIG, and the command that made it undoes it.
+    ::signal(SIGXFSZ, SIG_IGN);
     AnalysisProgress::setStageListener(&markStage);
     std::thread(heartbeat, heartbeatInterval).detach();
     // Ready: from here on the worker's time limit applies; start-up itself may be slow on a busy machine.
@@ -207,9 +216,6 @@ int AnalyzerService::run(int channel, void* stagePage, std::chrono::milliseconds
                 return 1;
             break;
         }
-        case Type::TestHang:
-        case Type::TestCrash:
-            misbehave(message->type, message->payload);
         default:
             return 1;
         }
@@ -219,8 +225,4 @@ int AnalyzerService::run(int channel, void* stagePage, std::chrono::milliseconds
     return 0;
 }
 
-void* AnalyzerService::mapStagePage(int descriptor)
-{
-    void* page = ::mmap(nullptr, AnalyzerProtocol::kStagePageSize, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
-    return page == MAP_FAILED ? nullptr : page;
-}
+

@@ -139,11 +139,8 @@ bool HelperAnalysisSeam::ensureProcess()
 
 bool HelperAnalysisSeam::send(const QString& path, const AnalysisOptions& options)
 {
-    using AnalyzerProtocol::Type;
-    const auto test = m_options.testRequests.constFind(path);
-    const bool sent = test == m_options.testRequests.cend()
-                          ? m_process->send(Type::Analyse, AnalyzerProtocol::encodeAnalyse(path, options))
-                          : m_process->send(test->first, QByteArray(1, static_cast<char>(test->second)));
+    const bool sent =
+        m_process->send(AnalyzerProtocol::Type::Analyse, AnalyzerProtocol::encodeAnalyse(path, options));
     if (sent)
         m_sent.append(path);
     return sent;

@@ -18,9 +18,6 @@ struct HelperOptions {
     // The helper is killed when it reports nothing for this long: progress, not total time, is
     // limited, so a long digest or a long stream that keeps reporting is never cut short.
     std::chrono::milliseconds timeLimit{20000};
-    // Test-only: paths for which the seam sends this request instead of the analysis, to have the
-    // helper hang or crash like an engine in the given stage. Normal runs leave it empty.
-    QHash<QString, std::pair<AnalyzerProtocol::Type, AnalysisProgress::Stage>> testRequests;
 };
 
 // Runs each analysis in the worker's veltrix-analyzer helper, started on first use. When the helper

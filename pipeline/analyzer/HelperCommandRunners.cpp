@@ -3,9 +3,6 @@
 #include "core/Log.h"
 #include "pipeline/Settings.h"
 
-#include <QDir>
-#include <QSet>
-
 namespace HelperCommandRunners {
 
 AnalyzerCommand::Options optionsFromSettings(const Settings& settings)
@@ -18,43 +15,35 @@ AnalyzerCommand::Options optionsFromSettings(const Settings& settings)
     return options;
 }
 
-FileExtraction::Runner extractionRunner(AnalyzerCommand::Options options)
+EngineCommand::Runner commandRunner(AnalyzerCommand::Options options)
 {
-    return [options](FileExtraction::Kind kind, const QString& file, const QString& folder) {
-        using RequestKind = AnalyzerCommandRequest::Kind;
-        const RequestKind requestKind = kind == FileExtraction::Kind::Previews ? RequestKind::ExtractPreviews
-                                        : kind == FileExtraction::Kind::Covers ? RequestKind::ExtractCovers
-                                                                               : RequestKind::ExtractAttachments;
-        const QDir dir(folder);
-        const QStringList before = dir.entryList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed);
-        const AnalyzerCommandResult result =
-            AnalyzerCommand::start({requestKind, file, folder}, nullptr, {}, options)->waitForResult();
+    return [options](const EngineCommand::Request& request) {
+        EngineCommand::Result result = AnalyzerCommand::start(request, nullptr, {}, options)->waitForResult();
         if (!result.failureReason.isEmpty())
-            VLOG("Extraction from %s failed: %s", qUtf8Printable(file), qUtf8Printable(result.failureReason));
-
-        FileExtraction::Outcome outcome;
-        const QSet<QString> existing(before.cbegin(), before.cend());
-        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Time | QDir::Reversed))
-            if (!existing.contains(name))
-                outcome.written.append(dir.filePath(name));
-        // As in process: a failure half way still reports what was written before it.
-        outcome.readable = result.ok || !outcome.written.isEmpty();
-        return outcome;
+            VLOG("Command on %s failed: %s", qUtf8Printable(request.path), qUtf8Printable(result.failureReason));
+        return result;
     };
 }
 
 std::function<std::optional<QString>(EngineDumps::Kind, const QString&)> dumpRunner(AnalyzerCommand::Options options)
 {
-    return [options](EngineDumps::Kind kind, const QString& path) -> std::optional<QString> {
-        const AnalyzerCommandResult result =
-            AnalyzerCommand::start({AnalyzerCommandRequest::Kind::Dump, path, EngineDumps::name(kind)}, nullptr, {},
-                                   options)
-                ->waitForResult();
+    return [run = commandRunner(options)](EngineDumps::Kind kind, const QString& path) -> std::optional<QString> {
+        const EngineCommand::Result result = run({EngineCommand::Kind::Dump, path, EngineDumps::name(kind)});
         if (result.ok)
             return result.text;
-        if (!result.failureReason.isEmpty())
-            VLOG("Report on %s failed: %s", qUtf8Printable(path), qUtf8Printable(result.failureReason));
         return std::nullopt;
+    };
+}
+
+MetadataRemovalRun::Remover removalRunner(AnalyzerCommand::Options options)
+{
+    return [run = commandRunner(options)](const oEXIV2::_oEXIV2Metadata& groups, const QString& path,
+                                          QString* reason) {
+        const EngineCommand::Result result =
+            run({EngineCommand::Kind::RemoveMetadata, path, EngineCommand::groupsName(groups)});
+        if (reason)
+            *reason = result.failureReason;
+        return result.ok;
     };
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "analysis/EngineCommand.h"
 #include "analysis/EngineDumps.h"
-#include "pipeline/FileExtraction.h"
+#include "pipeline/MetadataRemoval.h"
 #include "pipeline/analyzer/AnalyzerCommand.h"
 
 #include <functional>
@@ -9,19 +10,22 @@
 
 class Settings;
 
-// The window's extraction and debug commands run through AnalyzerCommand, so an engine that
-// crashes or hangs on the file costs the command, never the window. Both runners block their
-// calling thread (a pool thread of the window's pieces, never the main thread) until the helper
-// answers or the progress limit ends it.
+// The window's engine commands (extractions, debug reports, metadata removal) run through
+// AnalyzerCommand, so an engine that crashes or hangs on the file costs the command, never the
+// window. Every runner blocks its calling thread (a pool or worker thread of the window's pieces,
+// never the main thread) until the helper answers or the progress limit ends it.
 namespace HelperCommandRunners {
 
 // "analyzeInProcess" and "analyzerTimeLimit" as the commands' options.
 AnalyzerCommand::Options optionsFromSettings(const Settings& settings);
 
-// The files written are the ones that appeared in the folder: extraction never overwrites.
-FileExtraction::Runner extractionRunner(AnalyzerCommand::Options options);
+// Any command of the table, in a helper of its own.
+EngineCommand::Runner commandRunner(AnalyzerCommand::Options options);
 
 // A failed helper answers absent, like an engine that cannot read the file.
 std::function<std::optional<QString>(EngineDumps::Kind, const QString&)> dumpRunner(AnalyzerCommand::Options options);
+
+// A helper that dies or hangs fails the file with the reason; the file is then unchanged.
+MetadataRemovalRun::Remover removalRunner(AnalyzerCommand::Options options);
 
 } // namespace HelperCommandRunners

@@ -41,17 +41,14 @@ int main(int argc, char* argv[])
         return 1;
     // Nothing else may write into the protocol or read from it.
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null >= 0) {
-        ::dup2(null, STDIN_FILENO);
-        ::close(null);
-    }
+    if (const posixutil::UniqueFd null(::open("/dev/null", O_RDONLY | O_CLOEXEC)); null)
+        ::dup2(null.get(), STDIN_FILENO);
 
     QCoreApplication app(argc, argv);
     setUpEnginesOnce();
-    void* page = AnalyzerService::mapStagePage(AnalyzerProtocol::kStageDescriptor);
+    const posixutil::MappedRegion page =
+        AnalyzerProtocol::mapStagePage(posixutil::UniqueFd(AnalyzerProtocol::kStageDescriptor));
     if (!page)
         return 1;
-    ::close(AnalyzerProtocol::kStageDescriptor);
-    return AnalyzerService::run(channel, page, std::chrono::milliseconds(heartbeatMs));
+    return AnalyzerService::run(channel, page.get(), std::chrono::milliseconds(heartbeatMs));
 }

@@ -11,13 +11,6 @@
 
 namespace tagrelay_internal {
 
-void UniqueFd::reset(int fd)
-{
-    if (_fd >= 0)
-        ::close(_fd);
-    _fd = fd;
-}
-
 bool makePipe(PipeEnds& ends, std::string& reason)
 {
     int fds[2];

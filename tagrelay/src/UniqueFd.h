@@ -1,34 +1,12 @@
 #pragma once
 
+#include <posixutil/UniqueFd.h>
+
 #include <string>
-#include <utility>
 
 namespace tagrelay_internal {
 
-// Sole owner of one file descriptor; closes it on destruction.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : _fd(fd) {}
-    ~UniqueFd() { reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : _fd(other.release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept
-    {
-        if (this != &other)
-            reset(other.release());
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int get() const { return _fd; }
-    bool valid() const { return _fd >= 0; }
-    int release() { return std::exchange(_fd, -1); }
-    void reset(int fd = -1);
-
-private:
-    int _fd = -1;
-};
+using posixutil::UniqueFd;
 
 struct PipeEnds {
     UniqueFd read;

@@ -4,6 +4,7 @@
 #include "export/ExportWriter.h"
 #include "export/JsonExportWriter.h"
 #include "export/PlistExportWriter.h"
+#include "tests/core/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>
@@ -226,7 +227,21 @@ TEST(ThePlistExport, isABinaryListThatKeepsTheDisplayOrder)
 TEST(ThePlistExport, givesNoBytesForWhatAPropertyListCannotHold)
 {
     EXPECT_FALSE(PlistExportWriter::serialize(ExportValue::list({ExportValue()})).has_value());
-    EXPECT_FALSE(PlistExportWriter::serialize(ExportValue::string(QString(QChar(0)))).has_value());
+}
+
+TEST(ThePlistExport, writesANulCharacterAsTheReplacementCharacterAndSaysSoOnce)
+{
+    const QString cut = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
+    LogCapture log;
+    const std::optional<QByteArray> bytes = PlistExportWriter::serialize(
+        ExportValue::list({ExportValue::string(cut), ExportValue::string(cut), ExportValue::string(QStringLiteral("ok"))}));
+    ASSERT_TRUE(bytes.has_value());
+    const PlistNode root = readPlist(*bytes);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(plist_array_get_size(root.get()), 3u);
+    EXPECT_EQ(plistString(plist_array_get_item(root.get(), 0)), QStringLiteral("before\uFFFDafter"));
+    EXPECT_EQ(plistString(plist_array_get_item(root.get(), 2)), QStringLiteral("ok"));
+    EXPECT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(TheCsvExport, givesTheCellsACsvReaderReadsBack)
@@ -296,6 +311,23 @@ TEST(TheMarkupExports, codeEntitiesAndLineBreaksSoThatValuesSurvive)
     EXPECT_EQ(items[5].value, QStringLiteral("line one\nline two")); // XML reads CR LF as LF
     EXPECT_EQ(items[6].stream, QStringLiteral("Video"));
     EXPECT_EQ(items[9].option, QStringLiteral("Format"));
+}
+
+TEST(TheXmlExport, keepsLineBreaksAndTabsOfAFileNameThroughParsing)
+{
+    const QString name = QStringLiteral("/films/two\nlines\r\tname.mov");
+    const auto empty = std::make_shared<FinishedAnalysis>(name);
+    const QByteArray xml = render(QStringLiteral("xml"), {{name, name, empty}, sampleEntry()}, false);
+    EXPECT_TRUE(xml.contains("path=\"/films/two&#xA;lines&#xD;&#x9;name.mov\""));
+    QXmlStreamReader reader(QByteArray("<export>") + xml + QByteArray("</export>"));
+    QStringList paths;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("file"))
+            paths.append(reader.attributes().value(QLatin1String("path")).toString());
+    }
+    EXPECT_FALSE(reader.hasError()) << qPrintable(reader.errorString());
+    ASSERT_EQ(paths.size(), 2) << "a sequence of file elements";
+    EXPECT_EQ(paths[0], name);
 }
 
 TEST(TheExportWriters, giveAnEntryWithoutARecordItsPlaceInEveryFormat)

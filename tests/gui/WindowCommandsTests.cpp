@@ -315,17 +315,15 @@ TEST_F(TheWindowCommands, theDebugMenuFollowsItsSettingAndFillsTheCustomTab)
     MainWindowController* second = openAndWait({m_dir.filePath(QStringLiteral("files/video.mp4"))});
     EXPECT_TRUE(second->debugMenu()->menuAction()->isVisible()) << "a new window starts with the setting";
 
-    DebugActions::setDumpRunner([](EngineDumps::Kind, const QString& path) -> std::optional<QString> {
-        return QStringLiteral("report of ") + QFileInfo(path).fileName();
-    });
+    // The window's own runner: the media engine's report, made in a helper.
     select(window, QStringLiteral("plain.png"));
     trigger(window, "customWithMediaInfo");
     const bool shown = processEventsUntil([window] { return window->currentTab() == MainWindowController::CustomTab; });
     DebugActions::waitForReports();
-    DebugActions::setDumpRunner({});
     ASSERT_TRUE(shown);
-    EXPECT_EQ(window->findChild<QPlainTextEdit*>(QStringLiteral("customText"))->toPlainText(),
-              QStringLiteral("report of plain.png"));
+    const QString report = window->findChild<QPlainTextEdit*>(QStringLiteral("customText"))->toPlainText();
+    EXPECT_TRUE(report.contains(QStringLiteral("plain.png")) && report.contains(QStringLiteral("PNG")))
+        << report.toStdString();
 }
 
 TEST_F(TheWindowCommands, thePreviewPanelFollowsTheSelection)

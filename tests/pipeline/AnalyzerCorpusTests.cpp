@@ -59,15 +59,15 @@ TEST_F(TheHostileCorpus, costsTheMediaEngineReportOnlyTheFileItHangsOn)
     const QString tiff = kHostile + QStringLiteral("/tiny-tiff-media-engine-hang.tif");
     AnalyzerCommand::Options options;
     options.timeLimit = 2000ms;
-    const AnalyzerCommandResult hung =
-        AnalyzerCommand::start({AnalyzerCommandRequest::Kind::Dump, tiff, QStringLiteral("mediainfo")}, nullptr, {},
+    const EngineCommand::Result hung =
+        AnalyzerCommand::start({EngineCommand::Kind::Dump, tiff, QStringLiteral("mediainfo")}, nullptr, {},
                                options)
             ->waitForResult();
     EXPECT_FALSE(hung.ok);
     EXPECT_EQ(hung.failureReason, QStringLiteral("the media engine stopped responding"));
 
-    const AnalyzerCommandResult next =
-        AnalyzerCommand::start({AnalyzerCommandRequest::Kind::Dump, kGood, QStringLiteral("mediainfo")}, nullptr, {},
+    const EngineCommand::Result next =
+        AnalyzerCommand::start({EngineCommand::Kind::Dump, kGood, QStringLiteral("mediainfo")}, nullptr, {},
                                options)
             ->waitForResult();
     EXPECT_TRUE(next.ok) << next.failureReason.toStdString();

@@ -21,11 +21,23 @@
 
 using namespace std::chrono_literals;
 using AnalysisProgress::Stage;
-using AnalyzerProtocol::Type;
 
 namespace {
 
 const QString kFixtures = QStringLiteral(VELTRIX_FIXTURES_DIR);
+
+// The tests' helper hangs or crashes like an engine in the given stage when asked to analyse this.
+QString misbehaving(const char* how, Stage stage)
+{
+    return QStringLiteral("/veltrix-test/%1/%2").arg(QLatin1String(how)).arg(static_cast<int>(stage));
+}
+
+HelperOptions testingHelper()
+{
+    HelperOptions options;
+    options.program = QStringLiteral(VELTRIX_TESTING_ANALYZER);
+    return options;
+}
 
 QList<FilelistItemPtr> itemsFor(const QStringList& paths)
 {
@@ -110,26 +122,18 @@ TEST_F(TheAnalyzerHelper, failsTheFileAnEngineHangsOrCrashesOnAndGoesOnWithAFres
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const struct {
         QString path;
-        Type request;
-        Stage stage;
         QString reason;
-    } misbehaving[] = {
-        {QStringLiteral("/hostile/media-hang"), Type::TestHang, Stage::MediaEngine,
-         QStringLiteral("the media engine stopped responding")},
-        {QStringLiteral("/hostile/image-crash"), Type::TestCrash, Stage::ImageEngine,
-         QStringLiteral("the image engine crashed")},
-        {QStringLiteral("/hostile/exiftool-hang"), Type::TestHang, Stage::TagTool,
-         QStringLiteral("ExifTool stopped responding")},
-        {QStringLiteral("/hostile/helper-hang"), Type::TestHang, Stage::Idle,
-         QStringLiteral("the analyzer stopped responding")},
-        {QStringLiteral("/hostile/helper-crash"), Type::TestCrash, Stage::Idle,
-         QStringLiteral("the analyzer crashed (signal 11)")},
+    } misbehavingFiles[] = {
+        {misbehaving("hang", Stage::MediaEngine), QStringLiteral("the media engine stopped responding")},
+        {misbehaving("crash", Stage::ImageEngine), QStringLiteral("the image engine crashed")},
+        {misbehaving("hang", Stage::TagTool), QStringLiteral("ExifTool stopped responding")},
+        {misbehaving("hang", Stage::Idle), QStringLiteral("the analyzer stopped responding")},
+        {misbehaving("crash", Stage::Idle), QStringLiteral("the analyzer crashed (signal 11)")},
     };
-    HelperOptions options;
+    HelperOptions options = testingHelper();
     options.timeLimit = 2000ms;
     QStringList paths;
-    for (const auto& m : misbehaving) {
-        options.testRequests.insert(m.path, {m.request, m.stage});
+    for (const auto& m : misbehavingFiles) {
         // Each one between files that must still be analysed, ExifTool's movies among them, so a
         // helper killed with its ExifTool child is replaced for the next file.
         paths << m.path << kFixtures + "/media/video.mp4";
@@ -146,9 +150,9 @@ TEST_F(TheAnalyzerHelper, failsTheFileAnEngineHangsOrCrashesOnAndGoesOnWithAFres
     for (const FilelistItemPtr& item : items) {
         SCOPED_TRACE(qPrintable(item->filename()));
         EXPECT_TRUE(item->isDone());
-        const auto m = std::find_if(std::begin(misbehaving), std::end(misbehaving),
+        const auto m = std::find_if(std::begin(misbehavingFiles), std::end(misbehavingFiles),
                                     [&](const auto& c) { return c.path == item->filename(); });
-        if (m != std::end(misbehaving)) {
+        if (m != std::end(misbehavingFiles)) {
             EXPECT_TRUE(item->isFailed());
             EXPECT_EQ(item->failureReason(), m->reason);
         } else if (item->filename() == fifo) {
@@ -165,10 +169,9 @@ TEST_F(TheAnalyzerHelper, failsTheFileAnEngineHangsOrCrashesOnAndGoesOnWithAFres
 
 TEST_F(TheAnalyzerHelper, isKilledAtOnceWhenTheRunIsDestroyedDuringAHang)
 {
-    HelperOptions options;
+    HelperOptions options = testingHelper();
     options.timeLimit = 600000ms; // only the destruction can end this analysis
-    const QString hang = QStringLiteral("/hostile/hang");
-    options.testRequests.insert(hang, {Type::TestHang, Stage::MediaEngine});
+    const QString hang = misbehaving("hang", Stage::MediaEngine);
     Settings settings(Settings::Source::DefaultsOnly);
     settings.setValue(QStringLiteral("videoUtility"), QStringLiteral("exiftool"));
     // The movie first, so that the hanging helper also has an ExifTool child and its watchdog.
@@ -194,31 +197,31 @@ TEST_F(TheAnalyzerHelper, runsEngineCommandsOffTheCallersThreadAndCanAbandonThem
 {
     QTemporaryDir dir;
     const struct {
-        AnalyzerCommandRequest request;
+        EngineCommand::Request request;
         bool ok;
         const char* needle;
     } cases[] = {
-        {{AnalyzerCommandRequest::Kind::Dump, kFixtures + "/media/mono.wav", QStringLiteral("mediainfo")},
+        {{EngineCommand::Kind::Dump, kFixtures + "/media/mono.wav", QStringLiteral("mediainfo")},
          true,
          "Sampling rate"},
-        {{AnalyzerCommandRequest::Kind::Dump, kFixtures + "/image/camera.jpg", QStringLiteral("exiv2")},
+        {{EngineCommand::Kind::Dump, kFixtures + "/image/camera.jpg", QStringLiteral("exiv2")},
          true,
          "Exif.Image.Make"},
-        {{AnalyzerCommandRequest::Kind::Dump, kFixtures + "/media/no-such-file.wav", QStringLiteral("mediainfo")},
+        {{EngineCommand::Kind::Dump, kFixtures + "/media/no-such-file.wav", QStringLiteral("mediainfo")},
          false,
          ""},
-        {{AnalyzerCommandRequest::Kind::ExtractPreviews, kFixtures + "/image/camera.jpg", dir.path()}, true, ""},
+        {{EngineCommand::Kind::ExtractPreviews, kFixtures + "/image/camera.jpg", dir.path()}, true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.request.path));
         QObject context;
-        std::optional<AnalyzerCommandResult> answer;
+        std::optional<EngineCommand::Result> answer;
         const auto command =
-            AnalyzerCommand::start(c.request, &context, [&](const AnalyzerCommandResult& r) { answer = r; });
+            AnalyzerCommand::start(c.request, &context, [&](const EngineCommand::Result& r) { answer = r; });
         ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }, 30000));
         EXPECT_EQ(answer->ok, c.ok);
         EXPECT_TRUE(answer->text.contains(QString::fromUtf8(c.needle)));
-        const AnalyzerCommandResult here = AnalyzerCommand::runHere(c.request);
+        const EngineCommand::Result here = EngineCommand::run(c.request);
         EXPECT_EQ(here.ok, answer->ok);
         EXPECT_EQ(here.text, answer->text) << "the helper answers what the engine answers in process";
     }
@@ -228,8 +231,8 @@ TEST_F(TheAnalyzerHelper, runsEngineCommandsOffTheCallersThreadAndCanAbandonThem
     QObject context;
     bool completed = false;
     auto command = AnalyzerCommand::start(
-        {AnalyzerCommandRequest::Kind::Dump, kFixtures + "/media/multi.mkv", QStringLiteral("mediainfo-trace")},
-        &context, [&](const AnalyzerCommandResult&) { completed = true; });
+        {EngineCommand::Kind::Dump, kFixtures + "/media/multi.mkv", QStringLiteral("mediainfo-trace")},
+        &context, [&](const EngineCommand::Result&) { completed = true; });
     command->abandon();
     command.reset();
     drainEvents();

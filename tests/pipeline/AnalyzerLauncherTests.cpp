@@ -98,19 +98,23 @@ TEST_F(TheAnalyzerLauncher, tellsHowEachHelperEnded)
 {
     struct Case {
         const char* what;
+        int crash; // a signal the helper gets as from an engine gone wrong, or 0
         Type request;
         int signal;
         int exitStatus;
     };
     const Case cases[] = {
-        {"crash", Type::TestCrash, SIGSEGV, 0},
-        {"a request it does not know", Type('?'), 0, 1},
+        {"crash", SIGSEGV, Type::Analyse, SIGSEGV, 0},
+        {"a request it does not know", 0, Type('?'), 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto helper = startHelper();
         ASSERT_TRUE(helper);
-        ASSERT_TRUE(helper->send(c.request, QByteArray(1, '\0')));
+        if (c.crash)
+            ASSERT_EQ(::kill(helper->processId(), c.crash), 0);
+        else
+            ASSERT_TRUE(helper->send(c.request, QByteArray(1, '\0')));
         AnalyzerProtocol::Message answer;
         ASSERT_EQ(answerOf(*helper, answer), AnalyzerProcess::Received::Ended);
         EXPECT_EQ(helper->terminatingSignal(), c.signal);

@@ -3,6 +3,7 @@
 #include "HelperProcesses.h"
 
 #include "pipeline/analyzer/AnalyzerLauncher.h"
+#include "pipeline/analyzer/AnalyzerService.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ int main(int argc, char** argv)
         ::execv("/proc/self/exe", argv);
         return 2;
     }
-    AnalyzerLauncher::startEarly();
+    AnalyzerLauncher::startEarly(&AnalyzerService::run);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -133,7 +133,7 @@ TEST(ARemovalRun, stopsBeforeTheNextFileWhenCancelled)
     xmp.xmp = true;
     MetadataRemovalRun run({QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg"), QStringLiteral("/c.jpg")}, xmp, {});
     QStringList touched;
-    run.setRemover([&](const oEXIV2::_oEXIV2Metadata&, const QString& path) {
+    run.setRemover([&](const oEXIV2::_oEXIV2Metadata&, const QString& path, QString*) {
         touched.append(path); // the worker waits for nothing, so cancel from here
         run.cancel();
         return true;

@@ -2,9 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -42,6 +47,41 @@ TEST(AProjectDocument, keepsTheListThroughSavingAndReopening)
         EXPECT_EQ(reopened[i]->prefixedPath(), items[i]->prefixedPath());
         EXPECT_FALSE(reopened[i]->isDone());
     }
+}
+
+TEST(AProjectDocument, savesAllAtOnceOrSaysItCouldNotAndKeepsTheEarlierOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QList<FilelistItemPtr> items;
+    for (int i = 0; i < 200; ++i) {
+        const QString file = dir.filePath(QStringLiteral("a rather long file name number %1.mov").arg(i));
+        ASSERT_TRUE(writeBytes(file, "x"));
+        items.append(FilelistItem::itemWithFilenameAndPrefixedPath(file, QFileInfo(file).fileName()));
+    }
+    const QString path = dir.filePath(QStringLiteral("list.veltrixproj"));
+    ASSERT_TRUE(writeBytes(path, "earlier"));
+
+    // A file-size limit below the document's size stands in for a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool written = ProjectDocument::fromItems(items).writeToFile(path, &error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.veltrixproj*")}, QDir::Files | QDir::Hidden).size(), 1);
+
+    EXPECT_FALSE(ProjectDocument::fromItems(items).writeToFile(dir.filePath(QStringLiteral("no/such/folder.veltrixproj")),
+                                                               &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(AProjectDocument, namesTheFilesThatAreGoneAndLeavesThemOut)

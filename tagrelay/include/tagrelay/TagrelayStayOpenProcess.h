@@ -13,8 +13,10 @@
 namespace tagrelay_internal {
 class ChildProcess;
 class PipeReader;
-class UniqueFd;
 } // namespace tagrelay_internal
+namespace posixutil {
+class UniqueFd;
+} // namespace posixutil
 
 // A bridge to one exiftool child kept running in stay-open mode ("-stay_open true -@ -"), so
 // that each request costs only its argument lines instead of a Perl start-up.
@@ -102,7 +104,7 @@ private:
 
     std::unique_ptr<tagrelay_internal::ChildProcess> _task;
     std::unique_ptr<tagrelay_internal::ChildProcess> _watchdog;
-    std::unique_ptr<tagrelay_internal::UniqueFd> _infile;
+    std::unique_ptr<posixutil::UniqueFd> _infile;
     std::unique_ptr<tagrelay_internal::PipeReader> _outfile;
     std::unique_ptr<tagrelay_internal::PipeReader> _errfile;
     int _processId = 0;

@@ -6,6 +6,8 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -175,6 +177,49 @@ TEST_F(MetadataRemoval, answersFalseForAFileThatIsNoImage)
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().first().startsWith("exception in removeMetadata(): "));
     EXPECT_TRUE(log.lines().first().endsWith(", file: notes.txt")) << qPrintable(log.lines().first());
+}
+
+TEST_F(MetadataRemoval, rewritesTheSameFileSoEveryNameSeesItAndItsAttributesStay)
+{
+    // In a folder nobody may write to: the rewrite makes no file beside the image.
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
+    const QString folder = m_dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/camera.jpg");
+    const QString other = folder + QStringLiteral("/same photo.jpg");
+    ASSERT_TRUE(QFile::copy(imageFixture("camera.jpg"), path));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    const QByteArray comment = "holiday, do not share";
+    const bool xattrs = ::setxattr(QFile::encodeName(path).constData(), "user.xdg.comment", comment.constData(),
+                                   static_cast<size_t>(comment.size()), 0) == 0;
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    ASSERT_TRUE(reread(other).exif.contains(QStringLiteral("Exif.GPSInfo.GPSLatitude")));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+
+    QString reason;
+    const bool removed = oEXIV2::removeMetadata({false, false, true, false, false}, path, &reason);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    qputenv("XDG_DATA_HOME", savedDataHome);
+    ASSERT_TRUE(removed) << reason.toStdString();
+
+    EXPECT_FALSE(reread(other).exif.contains(QStringLiteral("Exif.GPSInfo.GPSLatitude")))
+        << "the other name of the file shows no position either";
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(other).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    if (xattrs) {
+        char value[64] = {};
+        const ssize_t size = ::getxattr(QFile::encodeName(other).constData(), "user.xdg.comment", value, sizeof value);
+        EXPECT_EQ(QByteArray(value, size > 0 ? int(size) : 0), comment);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing left beside it";
 }
 
 TEST_F(MetadataRemoval, followsASymbolicLinkAndKeepsIt)

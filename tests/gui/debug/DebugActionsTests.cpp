@@ -34,7 +34,7 @@ class TheDebugActions : public testing::Test {
 protected:
     void SetUp() override
     {
-        DebugActions::setDumpRunner([this](Kind kind, const QString& path) -> std::optional<QString> {
+        const auto runner = [this](Kind kind, const QString& path) -> std::optional<QString> {
             {
                 std::lock_guard lock(mutex);
                 calls.push_back({kind, path, QThread::currentThread() == qApp->thread()});
@@ -45,8 +45,8 @@ protected:
             if (path.endsWith(QLatin1String("unreadable")))
                 return std::nullopt;
             return QStringLiteral("report %1 of %2").arg(EngineDumps::name(kind), path);
-        });
-        debug = new DebugActions(&window);
+        };
+        debug = new DebugActions(&window, runner);
         debug->addTo(&menu);
     }
     void TearDown() override
@@ -57,7 +57,6 @@ protected:
             if (qobject_cast<DumpWindow*>(w))
                 w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DebugActions::setDumpRunner({});
     }
     DumpWindow* openedWindow()
     {
@@ -183,7 +182,8 @@ TEST_F(TheDebugActions, skipOrDropTheReportsOfWindowsClosedMeanwhile)
 
 TEST_F(TheDebugActions, readTheMp4MetadataOfARealFileInAWindowThatFollowsThePalette)
 {
-    DebugActions::setDumpRunner({});
+    // The engines' own report, in this process.
+    debug = new DebugActions(&window, {});
     debug->setCurrentFile(QStringLiteral(VELTRIX_FIXTURES_DIR "/media/video.mp4"));
     const QPalette original = QApplication::palette();
     for (const auto& [name, palette] : lightAndDarkPalettes()) {

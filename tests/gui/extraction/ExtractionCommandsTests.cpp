@@ -95,9 +95,9 @@ TEST_F(TheExtractionCommands, sayWhenAFileHoldsNoPictureAndLeaveNoFolder)
     const QString path = kFixtures + QStringLiteral("/media/notes.txt");
     ExtractionCommands commands(&window);
     QStringList folders;
-    commands.setRunner([&](FileExtraction::Kind kind, const QString& file, const QString& folder) {
-        folders.append(folder);
-        return FileExtraction::inProcessRunner()(kind, file, folder);
+    commands.setRunner([&](const EngineCommand::Request& request) {
+        folders.append(request.argument);
+        return EngineCommand::run(request);
     });
     const Outcome outcome = runCommand(
         commands, [&] { commands.displayCoversFrom(path, VeltrixData::dataAboutFileWithOptions(path, {})); });
@@ -137,9 +137,9 @@ TEST_F(TheExtractionCommands, callTheEnginesOffTheMainThread)
 {
     ExtractionCommands commands(&window);
     QThread* engineThread = nullptr;
-    commands.setRunner([&](FileExtraction::Kind, const QString&, const QString&) {
+    commands.setRunner([&](const EngineCommand::Request&) {
         engineThread = QThread::currentThread();
-        return FileExtraction::Outcome{true, {}};
+        return EngineCommand::Result{true, {}, {}, {}};
     });
     runCommand(commands,
                [&] { commands.extractAttachmentsToFolder(QStringLiteral("/x.mkv"), QStringLiteral("/tmp")); });

@@ -153,10 +153,10 @@ TEST_F(TheRemovalSheet, readsWellInLightAndDarkPalettes)
     MetadataRemovalSheet done(items, {}, MetadataRemovalSheet::Mode::ChooseGroups, &window);
     std::atomic<bool> release{false};
     const MetadataRemovalRun::Remover engine = MetadataRemovalRun::engineRemover();
-    done.setRemover([&](const oEXIV2::_oEXIV2Metadata& groups, const QString& path) {
+    done.setRemover([&](const oEXIV2::_oEXIV2Metadata& groups, const QString& path, QString* reason) {
         while (!release.load())
             QThread::yieldCurrentThread();
-        return engine(groups, path);
+        return engine(groups, path, reason);
     });
     done.findChild<QCheckBox*>(QStringLiteral("gps"))->setChecked(true);
     done.findChild<QCheckBox*>(QStringLiteral("iptc"))->setChecked(true);
