@@ -43,10 +43,6 @@ public:
     bool doExportWithCompletionHandler(CompletionHandler handler);
     bool doExportInCompoundFileWithCompletionHandler(CompletionHandler handler);
     bool doExportInSeparateFilesWithCompletionHandler(CompletionHandler handler);
-    // One file per entry in the folder, each under a name no file has yet. A file that cannot be
-    // written is removed again and the others still written; completes with ExportFinished, or
-    // ExportPartlyWritten when failures() lists some.
-    void _doExportInSeparateFilesToFolder(const QString& folder, const CompletionHandler& handler);
 
     // What the last export could not write: the file (or the entry's name when its content could
     // not be produced) and why.
@@ -76,8 +72,9 @@ public:
     std::optional<QByteArray> prepare(const QString& format, const ExportEntryList& entries) const;
 
 private:
-    // One file per entry in the folder, each under a name no file has yet; a file that cannot
-    // be written is skipped. Completes with ExportFinished.
+    // One file per entry in the folder, each under a name no file has yet. A file that cannot be
+    // written is removed again and the others still written; completes with ExportFinished, or
+    // ExportPartlyWritten when failures() lists some.
     void _doExportInSeparateFilesToFolder(const QString& folder, const CompletionHandler& handler);
 
     ExportDestinationChooser& m_chooser;
