@@ -24,6 +24,17 @@ std::optional<double> numericValue(const JsonValue& tag, const JsonValue& val)
     return std::nullopt;
 }
 
+// The value itself when it is a number, else ExifTool's raw number: "num" may be a table index
+// where "val" is already the figure (an MPEG sample rate), or the figure behind a printed text.
+std::optional<double> figure(const JsonValue& tag, const JsonValue& val)
+{
+    if (val.isNumber())
+        return val.toDouble();
+    if (const JsonValue* num = tag.find(QStringLiteral("num")); num && num->isNumber())
+        return num->toDouble();
+    return std::nullopt;
+}
+
 } // namespace
 
 std::unique_ptr<ExifToolImageInfo> ExifToolImageInfo::initWithFilename(const QString& path,
@@ -139,7 +150,7 @@ ExifToolData ExifToolImageInfo::_dataFromTags(const std::vector<JsonValue>& tags
         ExifToolEntry entry;
         entry.value = val->text();
         entry.label = desc->text();
-        entry.number = numericValue(tag, *val);
+        entry.number = figure(tag, *val);
         entry.ifd = parts[1] == QLatin1String("File") ? QStringLiteral("Container") : parts[1];
 
         QString entryKey = parts.join(QLatin1Char('.'));

@@ -21,7 +21,7 @@ struct ExifToolEntry {
     // Only on the "Duration" entry: the duration in seconds that ExifTool reported as a number,
     // taken from the last Duration tag that had one; absent when none had.
     std::optional<double> numValue;
-    // The tag's own value as a number when ExifTool gave one (its "num", else a numeric "val").
+    // The tag's value as a number: "val" when it is one, else ExifTool's numeric "num".
     std::optional<double> number;
 
     bool operator==(const ExifToolEntry&) const = default;

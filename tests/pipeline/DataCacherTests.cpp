@@ -466,7 +466,7 @@ TEST(ADataCacher, givesEachWorkerItsOwnExifToolBridgeAndStopsItAtTheEnd)
 
         const QList<FakeAnalysis::Call> calls = run.analysis.calls();
         ASSERT_EQ(calls.size(), 2);
-        EXPECT_EQ(calls[0].options.value(QStringLiteral("videoUtility")).toString(), QStringLiteral("exiftool"));
+        EXPECT_TRUE(calls[0].options.useExiftoolForVideo());
         EXPECT_EQ(calls[0].hadBridge, seamUsesBridge);
         if (!seamUsesBridge)
             continue;

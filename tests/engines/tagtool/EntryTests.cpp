@@ -161,6 +161,40 @@ TEST(TheTagReader, givesEveryDurationOneKeyAndKeepsItsNumberOfSeconds)
     }
 }
 
+TEST(TheTagReader, keepsEachTagsFigure)
+{
+    const struct {
+        const char* name;
+        const char* tag;
+        std::optional<double> figure;
+    } cases[] = {
+        {"a number as it is", R"("Q:Track1:Video::ImageWidth": {"desc": "Image Width", "val": 160})", 160.0},
+        {"a printed number's raw figure", R"("M:M:Audio::AudioBitrate": {"desc": "Bitrate", "num": 56000, "val": "56 kbps"})",
+         56000.0},
+        {"the value over a table index", R"("M:M:Audio::SampleRate": {"desc": "Sample Rate", "num": 0, "val": 44100})",
+         44100.0},
+        {"a text without a figure", R"("Q:Track1:Video::HandlerType": {"desc": "Handler", "num": "vide", "val": "Video Track"})",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto data = read(oneFile(c.tag));
+        ASSERT_TRUE(data) << c.name;
+        ASSERT_EQ(data->exifKeys.size(), 1) << c.name;
+        EXPECT_EQ(data->find(data->exifKeys.front())->number, c.figure) << c.name;
+    }
+}
+
+TEST(TheTagReader, findsTheFirstEmbeddedPictureByItsTagName)
+{
+    const auto withPictures = read(kAnswer);
+    ASSERT_TRUE(withPictures);
+    EXPECT_EQ(ExifToolImageInfo::_pictureKey(*withPictures), QStringLiteral("QuickTime.ItemList.Image..CoverArt"));
+    const auto textOnly =
+        read(oneFile(R"("ID3:ID3v2_3:Image::Picture": {"desc": "Picture", "val": "a picture of the band"})"));
+    ASSERT_TRUE(textOnly);
+    EXPECT_EQ(ExifToolImageInfo::_pictureKey(*textOnly), std::nullopt) << "a text that only shares the name";
+}
+
 TEST(TheTagReader, answersNullForAnswersWithoutAFileObject)
 {
     const struct {
