@@ -9,6 +9,7 @@
 #include "app/openwith/OpenWithMenuHelper.h"
 #include "app/panes/ExtendedOutline.h"
 #include "app/panes/OutlineDelegate.h"
+#include "app/panes/StreamsTable.h"
 #include "app/preview/PreviewPanel.h"
 #include "core/Log.h"
 #include "pipeline/ProjectDocument.h"
