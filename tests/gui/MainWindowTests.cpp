@@ -509,11 +509,11 @@ TEST_F(TheMainWindow, titlesQuickLookAfterThePanelAndCountsFilesInPluralForms)
     EXPECT_EQ(quickLook->text(), QStringLiteral("Quick Look"));
 
     EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(QStringLiteral(" in 2 files")))
-        << text(window, "labelTotalDuration");
+        << text(window, "labelTotalDuration").toStdString();
     window->findChild<QLineEdit*>("filenameSearchField")->setText(QStringLiteral("video"));
     ASSERT_TRUE(processEventsUntil([&] { return arrangedNames(window).size() == 1; }));
     EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(QStringLiteral(" in 1 file (of 2 total)")))
-        << text(window, "labelTotalDuration");
+        << text(window, "labelTotalDuration").toStdString();
 }
 
 TEST_F(TheMainWindow, namesEveryInteractiveControlForAssistiveTechnologies)
