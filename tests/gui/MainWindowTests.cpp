@@ -220,7 +220,7 @@ TEST_F(TheMainWindow, narrowsTheListByNameAndByContent)
     const int64_t both = window->myView()->totalDuration();
     nameField->setText("video");
     const QString videoOnly = text(window, "labelTotalDuration");
-    EXPECT_TRUE(videoOnly.startsWith("00:00:02 in 1 files"));
+    EXPECT_TRUE(videoOnly.startsWith("00:00:02 in 1 file (of 4 total)")) << videoOnly.toStdString();
     EXPECT_GT(both, 2000);
 
     pressKey(nameField, Qt::Key_Escape);
@@ -509,11 +509,11 @@ TEST_F(TheMainWindow, titlesQuickLookAfterThePanelAndCountsFilesInPluralForms)
     EXPECT_EQ(quickLook->text(), QStringLiteral("Quick Look"));
 
     EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(QStringLiteral(" in 2 files")))
-        << text(window, "labelTotalDuration");
+        << text(window, "labelTotalDuration").toStdString();
     window->findChild<QLineEdit*>("filenameSearchField")->setText(QStringLiteral("video"));
     ASSERT_TRUE(processEventsUntil([&] { return arrangedNames(window).size() == 1; }));
     EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(QStringLiteral(" in 1 file (of 2 total)")))
-        << text(window, "labelTotalDuration");
+        << text(window, "labelTotalDuration").toStdString();
 }
 
 TEST_F(TheMainWindow, namesEveryInteractiveControlForAssistiveTechnologies)
