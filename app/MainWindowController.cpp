@@ -282,7 +282,8 @@ void MainWindowController::buildToolbar()
     m_globalSearchField->setMinimumWidth(120);
     m_searchItem = toolbar->addWidget(m_globalSearchField);
     m_searchItem->setObjectName(QStringLiteral("tbSearch"));
-    m_globalSearchField->addAction(PlatformIcons::themedIcon(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    m_globalSearchField->addAction(PlatformIcons::themedIcon(QStringLiteral("edit-find")), QLineEdit::LeadingPosition)
+        ->setText(tr("Search in results"));
     connect(m_globalSearchField, &QLineEdit::returnPressed, m_view.get(), &MainView::updateGlobalSearch);
     connect(m_globalSearchField, &QLineEdit::textChanged, this, [this](const QString& text) {
         // Clearing the field (its clear button included) lifts the content search at once.

@@ -7,10 +7,18 @@
 #include <QPixmap>
 #include <QStyle>
 
+// The shipped icons sit in a static library; Q_INIT_RESOURCE must run from the global namespace.
+static void registerShippedIcons()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 namespace PlatformIcons {
 
 QIcon themedIcon(const QString& name, const QString& shippedName)
 {
+    static const bool registered = (registerShippedIcons(), true);
+    Q_UNUSED(registered);
     if (QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(shippedName.isEmpty() ? name : shippedName));

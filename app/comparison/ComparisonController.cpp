@@ -55,6 +55,8 @@ ComparisonController::ComparisonController(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(m_controls);
     layout->addWidget(m_table, 1);
+    m_table->setAccessibleName(tr("Comparison"));
+    m_table->setAccessibleDescription(tr("The listed files side by side, one column each"));
 
     connect(m_highlightBox, &QCheckBox::toggled, this, &ComparisonController::setHighlightDifferences);
     connect(m_contrastSlider, &QSlider::valueChanged, this, &ComparisonController::setHighlightValue);

@@ -220,7 +220,7 @@ TEST_F(TheMainWindow, narrowsTheListByNameAndByContent)
     const int64_t both = window->myView()->totalDuration();
     nameField->setText("video");
     const QString videoOnly = text(window, "labelTotalDuration");
-    EXPECT_TRUE(videoOnly.startsWith("00:00:02 in 1 files"));
+    EXPECT_TRUE(videoOnly.startsWith("00:00:02 in 1 file (of 4 total)")) << videoOnly.toStdString();
     EXPECT_GT(both, 2000);
 
     pressKey(nameField, Qt::Key_Escape);
