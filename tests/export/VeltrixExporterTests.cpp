@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace exporttest;
 
 namespace {
@@ -179,7 +183,7 @@ TEST(TheExporter, writesSeparateFilesUnderUniqueNamesAndNeverReplacesOne)
     EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("song.json"))).startsWith("{\n"));
 }
 
-TEST(TheExporter, skipsAnUnwritableSeparateFileAndWritesTheOthers)
+TEST(TheExporter, writesTheOtherSeparateFilesAndNamesTheOneItCannotWrite)
 {
     QTemporaryDir dir;
     // A name longer than the file system allows cannot be written.
@@ -191,7 +195,9 @@ TEST(TheExporter, skipsAnUnwritableSeparateFileAndWritesTheOthers)
     exporter.setCompound(false);
     exporter.setArrayWithData({entryNamed(longName), entryNamed(QStringLiteral("/films/b.mov"))});
     const ExportRun run = exportWith(exporter);
-    EXPECT_EQ(run.codes, QList<int>{VeltrixExporter::ExportFinished});
+    EXPECT_EQ(run.codes, QList<int>{VeltrixExporter::ExportPartlyWritten});
+    ASSERT_EQ(exporter.failures().size(), 1);
+    EXPECT_EQ(exporter.failures().front().file, dir.filePath(QString(300, QLatin1Char('a')) + QStringLiteral(".xml")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("b.xml")});
 }
 
@@ -200,4 +206,36 @@ TEST(TheExporter, mapsEachFormatToItsOwnExtension)
     for (const char* format : {"txt", "html", "csv", "xml", "json", "plist"})
         EXPECT_EQ(VeltrixExporter::extensionForExportFormat(QString::fromLatin1(format)), QString::fromLatin1(format));
     EXPECT_EQ(VeltrixExporter::extensionForExportFormat(QStringLiteral("pdf")), QString());
+}
+
+TEST(TheExporter, namesTheSeparateFilesItCouldNotWriteAndLeavesNoneHalfWritten)
+{
+    QTemporaryDir dir;
+    ScriptedChooser chooser;
+    chooser.answer = dir.path();
+    VeltrixExporter exporter(chooser);
+    // One entry small enough for the file-size limit below, one far too large for it.
+    ResultRecord large;
+    addGroup(large, QStringLiteral("File"), QStringLiteral("File"),
+             {item(QStringLiteral("Comment"), QStringLiteral("Comment"), QString(20000, QLatin1Char('c')))});
+    exporter.setArrayWithData({entryNamed(QStringLiteral("/a/small.mov")),
+                               entry(result(QStringLiteral("/a/large.mov"), std::move(large)), QStringLiteral("a/large.mov"))});
+    exporter.setFormat(QStringLiteral("json"));
+    exporter.setCompound(false);
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ExportRun run = exportWith(exporter);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(run.codes, QList<int>{VeltrixExporter::ExportPartlyWritten});
+    ASSERT_EQ(exporter.failures().size(), 1);
+    EXPECT_EQ(exporter.failures().front().file, dir.filePath(QStringLiteral("large.json")));
+    EXPECT_FALSE(exporter.failures().front().reason.isEmpty());
+    EXPECT_EQ(exporter.writtenFiles(), QStringList{dir.filePath(QStringLiteral("small.json"))});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("small.json")});
 }
