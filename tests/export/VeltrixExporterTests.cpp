@@ -127,19 +127,29 @@ TEST(TheExporter, reportsCancelUnwrittenFilesAndUnknownFormatsByItsCodes)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-TEST(TheExporter, reportsACompoundFileWhoseContentCannotBeProducedAsNotWritten)
+TEST(TheExporter, writesAValueWithANulAndReportsACompoundFileItCannotWriteAsNotWritten)
 {
     QTemporaryDir dir;
-    ScriptedChooser chooser;
-    chooser.answer = dir.filePath(QStringLiteral("x.plist"));
-    ResultRecord record;
-    addGroup(record, QStringLiteral("File"), QStringLiteral("File"),
-             {item(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("a") + QChar(0) + "b")});
-    VeltrixExporter exporter(chooser);
-    exporter.setFormat(QStringLiteral("plist"));
-    exporter.setArrayWithData({entry(result(QStringLiteral("/a/nul.mov"), std::move(record)), QStringLiteral("a"))});
-    EXPECT_EQ(exportWith(exporter).codes, QList<int>{VeltrixExporter::ExportNotWritten});
-    EXPECT_FALSE(QFile::exists(*chooser.answer));
+    const struct {
+        QString answer;
+        int code;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("x.plist")), VeltrixExporter::ExportFinished},
+        {dir.filePath(QStringLiteral("missing/x.plist")), VeltrixExporter::ExportNotWritten},
+    };
+    for (const auto& c : cases) {
+        ScriptedChooser chooser;
+        chooser.answer = c.answer;
+        ResultRecord record;
+        addGroup(record, QStringLiteral("File"), QStringLiteral("File"),
+                 {item(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("a") + QChar(0) + "b")});
+        VeltrixExporter exporter(chooser);
+        exporter.setFormat(QStringLiteral("plist"));
+        exporter.setArrayWithData({entry(result(QStringLiteral("/a/nul.mov"), std::move(record)), QStringLiteral("a"))});
+        EXPECT_EQ(exportWith(exporter).codes, QList<int>{c.code});
+        EXPECT_EQ(QFile::exists(c.answer), c.code == VeltrixExporter::ExportFinished);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("x.plist")});
 }
 
 TEST(TheExporter, asksNothingAndNeverCompletesForAnEmptyList)
