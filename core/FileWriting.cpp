@@ -46,8 +46,23 @@ int writeAndClose(int fd, const QByteArray& bytes)
 
 } // namespace
 
-int replaceAtomically(const QString& path, const QByteArray& bytes)
+int replaceAtomically(const QString& requested, const QByteArray& bytes)
 {
+    // A symbolic link stays and its target gets the content; a device or a FIFO ("-o /dev/stdout")
+    // is written to directly, never replaced by a file.
+    QString path = requested;
+    if (const QFileInfo link(requested); link.isSymLink() && link.exists())
+        path = link.canonicalFilePath();
+    struct stat target {};
+    if (::stat(QFile::encodeName(path).constData(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        int error = writeAll(fd, bytes.constData(), bytes.size());
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        return error;
+    }
     const QFileInfo info(path);
     // Created with 0666 so that the umask applies as to any new file; a replaced file's own mode
     // is put back below.

@@ -18,6 +18,8 @@ int writeAll(int fd, const char* data, qsizetype size);
 
 // Replaces path with bytes all at once: a temporary file beside it, written, flushed to disk and
 // renamed over it. A new file gets the permissions the umask allows, a replaced one keeps its own.
+// A symbolic link is followed (its target gets the content); a path that is not a regular file
+// (a device, a FIFO) is written to directly.
 int replaceAtomically(const QString& path, const QByteArray& bytes);
 
 // Creates path, which must not exist (EEXIST), and writes bytes; removed again when the write fails.

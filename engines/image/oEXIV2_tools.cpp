@@ -2,6 +2,7 @@
 #include "engines/image/Exiv2Support.h"
 
 #include "core/FileWriting.h"
+#include "engines/image/ImageRules.h"
 #include "core/InPlaceRewrite.h"
 #include "core/Log.h"
 
@@ -151,17 +152,17 @@ bool oEXIV2::savePreviewsOfFile(const QString& path, const QString& folder, QStr
     QStringList files;
     try {
         const QString base = QDir(folder).filePath(QFileInfo(path).completeBaseName());
-        Exiv2::Image::AutoPtr image = exiv2support::openGuarded(path);
-        const QString mime = image.get() ? QString::fromStdString(image->mimeType()) : QString();
-        // Exiv2 knows no previews in HEIF containers (and may not open AVIF at all): their
-        // thumbnails come from libheif.
-        if (!image.get() || mime == QLatin1String("image/heic") || mime == QLatin1String("image/heif") ||
-            mime == QLatin1String("image/avif")) {
+        // Exiv2 knows no previews in HEIF containers (HEIC, AVIF): their thumbnails come from libheif.
+        const std::optional<QByteArray> head = oEXIV2Private::readHead(path, 12);
+        if (head && head->size() == 12 && head->mid(4, 4) == "ftyp" && ImageRules::isStillImageBrand(head->mid(8, 4))) {
             const std::optional<bool> saved = oEXIV2Private::saveHeifThumbnails(path, base, files);
             if (written && saved)
                 *written = files;
             return saved.value_or(false);
         }
+        Exiv2::Image::AutoPtr image = exiv2support::openGuarded(path);
+        if (!image.get())
+            return false;
         image->readMetadata();
         Exiv2::PreviewManager manager(*image);
         long number = 1;

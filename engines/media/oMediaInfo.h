@@ -115,9 +115,9 @@ public:
     static QString formatDurationUpToSeconds(int64_t milliseconds);
 
     // Writes every cover and embedded thumbnail of the file into the folder under a fresh name
-    // (never over an existing file); written paths go to the slot in writing order. False only
-    // when the file cannot be opened; pictures that do not decode or cannot be written are left
-    // out. Main thread.
+    // (never over an existing file); written paths go to the slot in writing order. False when
+    // the file cannot be opened or a picture cannot be written (the others are still written,
+    // no partial file stays); pictures that do not decode are left out. Main thread.
     static bool saveCoversOfFile(const QString& path, const QString& folder, QStringList* writtenPaths = nullptr);
     // The bytes of the first cover, else of the first thumbnail; absent when neither decodes.
     static std::optional<QByteArray> coverOrThumbnailAtFile(const QString& path);

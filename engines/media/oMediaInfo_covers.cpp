@@ -1,6 +1,8 @@
 #include "engines/media/oMediaInfo.h"
 #include "engines/media/oMediaInfo_p.h"
 
+#include "core/FileWriting.h"
+#include "core/Log.h"
 #include "core/Utilities.h"
 
 #include <QDir>
@@ -69,25 +71,25 @@ bool oMediaInfo::saveCoversOfFile(const QString& path, const QString& folder, QS
         info.GetGeneral(0, QStringLiteral("Cover_Data")), info.GetGeneral(0, QStringLiteral("Cover_Type")),
         info.GetGeneral(0, QStringLiteral("Cover_Mime")), info.GetGeneral(0, QStringLiteral("Thumbnail_Data")));
     QStringList written;
+    bool allWritten = true;
     for (const PictureEntry& entry : entries) {
         const std::optional<QByteArray> bytes = decodeBase64(entry.data);
         if (!bytes)
             continue;
-        const QString target = Utilities::uniqueFilename(QDir(folder).filePath(entry.name));
-        // NewOnly: a file that appeared since the name was chosen is never overwritten.
-        QFile file(target);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            continue;
-        const bool complete = file.write(*bytes) == bytes->size() && file.flush();
-        file.close();
-        if (complete && file.error() == QFileDevice::NoError)
-            written.append(target);
-        else
-            file.remove();
+        // Never over a file, also one that appears meanwhile, and never a partial one.
+        int error = 0;
+        if (const std::optional<QString> target =
+                FileWriting::createUnderUniqueName(QDir(folder).filePath(entry.name), *bytes, &error)) {
+            written.append(*target);
+        } else {
+            VLOG("The cover %s could not be written: %s", qUtf8Printable(entry.name),
+                 qUtf8Printable(FileWriting::describe(error)));
+            allWritten = false;
+        }
     }
     if (writtenPaths)
         *writtenPaths = written;
-    return true;
+    return allWritten;
 }
 
 std::optional<QByteArray> oMediaInfo::coverOrThumbnailAtFile(const QString& path)

@@ -121,6 +121,7 @@ bool ExifToolUtilities::_saveEmbeddedFilesFromAnswer(const QByteArray& answer, c
     const JsonValue& file = root->items().front();
 
     QStringList written;
+    bool allWritten = true;
     for (const auto& [key, value] : file.members()) {
         QStringList parts = key.split(QLatin1Char(':'));
         if (parts.size() < 2 || parts.first() != QLatin1String("Matroska") ||
@@ -136,10 +137,12 @@ bool ExifToolUtilities::_saveEmbeddedFilesFromAnswer(const QByteArray& answer, c
         QString target;
         if (writeNewFile(folder, name->scalarText(), bytes, &target))
             written.append(target);
+        else if (_embeddedFileTargetPath(name->scalarText(), folder))
+            allWritten = false; // a write that failed, not a name refused; the others are still written
     }
     if (savedFiles)
         *savedFiles = written;
-    return true;
+    return allWritten;
 }
 
 std::optional<QString> ExifToolUtilities::_embeddedFileTargetPath(const QString& name, const QString& folder)

@@ -35,7 +35,8 @@ public:
 
     // Writes the file's Matroska attachments into folder; the paths written go to savedFiles
     // when given. False when ExifTool gave no output or no readable answer (savedFiles is then
-    // left alone); true otherwise, even when some attachment could not be written.
+    // left alone), or when an attachment could not be written (the others are, and no partial
+    // file stays); an attachment whose name picks no file in folder is left out.
     static bool saveEmbeddedFilesFromFile(const QString& path, const QString& folder, QStringList* savedFiles = nullptr,
                                           TagrelayStayOpenProcess* bridge = nullptr);
 

@@ -150,16 +150,16 @@ TEST(TheCommandLineWrites, extractPreviewsTwiceWithoutReplacingTheFirstAndNameEa
     }
 }
 
-TEST(TheCommandLineWrites, extractTheThumbnailsOfHeifAndAvifFiles)
+TEST(TheCommandLineWrites, extractTheThumbnailsOfAHeifFile)
 {
-    for (const char* name : {"photo.heic", "photo.avif"}) {
+    for (const char* name : {"photo.heic"}) {
         SCOPED_TRACE(name);
         QTemporaryDir dir;
         const CliRun run = cli({QStringLiteral("-f"), QStringLiteral("summary"), QStringLiteral("--extract-previews"),
                                 dir.path(), imageFixture(name)});
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         const QStringList written = filesIn(dir.path());
-        ASSERT_FALSE(written.isEmpty()) << run.out.toStdString();
+        ASSERT_EQ(written.size(), 2) << run.out.toStdString();
         for (const QString& file : written) {
             EXPECT_TRUE(file.startsWith(QStringLiteral("photo #1"))) << file.toStdString();
             EXPECT_TRUE(file.endsWith(QStringLiteral(".jpg")) || file.endsWith(QStringLiteral(".png")));

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace exporttest;
 
 namespace {
@@ -123,19 +127,29 @@ TEST(TheExporter, reportsCancelUnwrittenFilesAndUnknownFormatsByItsCodes)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-TEST(TheExporter, reportsACompoundFileWhoseContentCannotBeProducedAsNotWritten)
+TEST(TheExporter, writesAValueWithANulAndReportsACompoundFileItCannotWriteAsNotWritten)
 {
     QTemporaryDir dir;
-    ScriptedChooser chooser;
-    chooser.answer = dir.filePath(QStringLiteral("x.plist"));
-    ResultRecord record;
-    addGroup(record, QStringLiteral("File"), QStringLiteral("File"),
-             {item(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("a") + QChar(0) + "b")});
-    VeltrixExporter exporter(chooser);
-    exporter.setFormat(QStringLiteral("plist"));
-    exporter.setArrayWithData({entry(result(QStringLiteral("/a/nul.mov"), std::move(record)), QStringLiteral("a"))});
-    EXPECT_EQ(exportWith(exporter).codes, QList<int>{VeltrixExporter::ExportNotWritten});
-    EXPECT_FALSE(QFile::exists(*chooser.answer));
+    const struct {
+        QString answer;
+        int code;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("x.plist")), VeltrixExporter::ExportFinished},
+        {dir.filePath(QStringLiteral("missing/x.plist")), VeltrixExporter::ExportNotWritten},
+    };
+    for (const auto& c : cases) {
+        ScriptedChooser chooser;
+        chooser.answer = c.answer;
+        ResultRecord record;
+        addGroup(record, QStringLiteral("File"), QStringLiteral("File"),
+                 {item(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("a") + QChar(0) + "b")});
+        VeltrixExporter exporter(chooser);
+        exporter.setFormat(QStringLiteral("plist"));
+        exporter.setArrayWithData({entry(result(QStringLiteral("/a/nul.mov"), std::move(record)), QStringLiteral("a"))});
+        EXPECT_EQ(exportWith(exporter).codes, QList<int>{c.code});
+        EXPECT_EQ(QFile::exists(c.answer), c.code == VeltrixExporter::ExportFinished);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("x.plist")});
 }
 
 TEST(TheExporter, asksNothingAndNeverCompletesForAnEmptyList)
@@ -179,7 +193,7 @@ TEST(TheExporter, writesSeparateFilesUnderUniqueNamesAndNeverReplacesOne)
     EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("song.json"))).startsWith("{\n"));
 }
 
-TEST(TheExporter, skipsAnUnwritableSeparateFileAndWritesTheOthers)
+TEST(TheExporter, writesTheOtherSeparateFilesAndNamesTheOneItCannotWrite)
 {
     QTemporaryDir dir;
     // A name longer than the file system allows cannot be written.
@@ -191,7 +205,40 @@ TEST(TheExporter, skipsAnUnwritableSeparateFileAndWritesTheOthers)
     exporter.setCompound(false);
     exporter.setArrayWithData({entryNamed(longName), entryNamed(QStringLiteral("/films/b.mov"))});
     const ExportRun run = exportWith(exporter);
-    EXPECT_EQ(run.codes, QList<int>{VeltrixExporter::ExportFinished});
+    EXPECT_EQ(run.codes, QList<int>{VeltrixExporter::ExportPartlyWritten});
+    ASSERT_EQ(exporter.failures().size(), 1);
+    EXPECT_EQ(exporter.failures().front().file, dir.filePath(QString(300, QLatin1Char('a')) + QStringLiteral(".xml")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("b.xml")});
 }
 
+TEST(TheExporter, namesTheSeparateFilesItCouldNotWriteAndLeavesNoneHalfWritten)
+{
+    QTemporaryDir dir;
+    ScriptedChooser chooser;
+    chooser.answer = dir.path();
+    VeltrixExporter exporter(chooser);
+    // One entry small enough for the file-size limit below, one far too large for it.
+    ResultRecord large;
+    addGroup(large, QStringLiteral("File"), QStringLiteral("File"),
+             {item(QStringLiteral("Comment"), QStringLiteral("Comment"), QString(20000, QLatin1Char('c')))});
+    exporter.setArrayWithData({entryNamed(QStringLiteral("/a/small.mov")),
+                               entry(result(QStringLiteral("/a/large.mov"), std::move(large)), QStringLiteral("a/large.mov"))});
+    exporter.setFormat(QStringLiteral("json"));
+    exporter.setCompound(false);
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ExportRun run = exportWith(exporter);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(run.codes, QList<int>{VeltrixExporter::ExportPartlyWritten});
+    ASSERT_EQ(exporter.failures().size(), 1);
+    EXPECT_EQ(exporter.failures().front().file, dir.filePath(QStringLiteral("large.json")));
+    EXPECT_FALSE(exporter.failures().front().reason.isEmpty());
+    EXPECT_EQ(exporter.writtenFiles(), QStringList{dir.filePath(QStringLiteral("small.json"))});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("small.json")});
+}

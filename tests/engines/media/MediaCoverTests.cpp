@@ -91,10 +91,10 @@ TEST(TheCoverExtraction, answersFalseForAFileItCannotOpen)
     EXPECT_EQ(written, QStringList{"untouched"});
 }
 
-TEST(TheCoverExtraction, skipsPicturesItCannotWrite)
+TEST(TheCoverExtraction, failsWhenAPictureCannotBeWritten)
 {
     QStringList written{"stale"};
-    EXPECT_TRUE(oMediaInfo::saveCoversOfFile(mediaFixture("cover.mp3"), "/nonexistent-folder/covers", &written));
+    EXPECT_FALSE(oMediaInfo::saveCoversOfFile(mediaFixture("cover.mp3"), "/nonexistent-folder/covers", &written));
     EXPECT_TRUE(written.isEmpty());
 }
 

@@ -144,7 +144,7 @@ TEST(TheAttachmentSaver, neverOverwritesAFileAlreadyThere)
     EXPECT_EQ(contents(dir.filePath("cover (2).bin")), kBinary);
 }
 
-TEST(TheAttachmentSaver, answersTrueWithAnEmptyListWhenNothingCouldBeSaved)
+TEST(TheAttachmentSaver, answersWhetherEveryAttachmentWasWrittenWithAnEmptyListWhenNoneWas)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -155,13 +155,15 @@ TEST(TheAttachmentSaver, answersTrueWithAnEmptyListWhenNothingCouldBeSaved)
         const char* name;
         QByteArray answer;
         QString folder;
+        bool allWritten;
     } cases[] = {
-        {"no attachment", attachmentAnswer(R"("Matroska:Matroska:Video::Duration": "1 s")"), dir.path()},
-        {"missing folder", withAttachment, dir.filePath("missing")},
+        {"no attachment", attachmentAnswer(R"("Matroska:Matroska:Video::Duration": "1 s")"), dir.path(), true},
+        {"missing folder", withAttachment, dir.filePath("missing"), false},
     };
     for (const auto& c : cases) {
         QStringList saved = {"stale"};
-        EXPECT_TRUE(ExifToolUtilities::_saveEmbeddedFilesFromAnswer(c.answer, c.folder, &saved)) << c.name;
+        EXPECT_EQ(ExifToolUtilities::_saveEmbeddedFilesFromAnswer(c.answer, c.folder, &saved), c.allWritten)
+            << c.name;
         EXPECT_TRUE(saved.isEmpty()) << c.name;
     }
     EXPECT_TRUE(filesBelow(dir.path()).isEmpty());
