@@ -63,6 +63,8 @@ public slots:
 signals:
     // The selection changed (the window adds its own description of the file list).
     void advOutlineSelectionDidChange();
+    // "Show as Column in Sheet" on a parameter: its group's title and its label.
+    void showAsColumnInSheet(const QString& group, const QString& label);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
