@@ -56,6 +56,9 @@ const QList<std::pair<QString, QVariant>>& Settings::registeredDefaults()
         {QStringLiteral("compareFilesLimit"), 70},
         {QStringLiteral("extComparisonHighlightValue"), 7},
         {QStringLiteral("genComparisonHighlightValue"), 7},
+        // The sheet's columns as "Group:Label" entries; empty: the defaults for the files at hand.
+        {QStringLiteral("sheetColumns"), QStringList()},
+        {QStringLiteral("sheetMarkDifferences"), false},
         {QStringLiteral("wrapLongLines"), true},
         {QStringLiteral("firstColumnBold"), true},
         {QStringLiteral("extParameterRightAlign"), true},

@@ -47,25 +47,8 @@ void SheetTableModel::setItems(const QList<FilelistItemPtr>& items)
     m_catalog.clear();
     m_catalogDirty = true;
     resetCounts();
-    m_sortKeys.clear();
-    if (m_sortColumn >= 0) {
-        std::vector<SheetSortKey> keys;
-        keys.reserve(m_rows.size());
-        for (const Row& row : m_rows)
-            keys.push_back(sortKeyOf(row));
-        std::vector<size_t> order(m_rows.size());
-        std::iota(order.begin(), order.end(), size_t(0));
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return rowLess(keys[a], m_rows[a].listPosition, keys[b], m_rows[b].listPosition);
-        });
-        std::vector<Row> rows;
-        rows.reserve(order.size());
-        for (const size_t i : order) {
-            rows.push_back(std::move(m_rows[i]));
-            m_sortKeys.push_back(std::move(keys[i]));
-        }
-        m_rows = std::move(rows);
-    }
+    if (m_sortColumn >= 0)
+        sortRows();
     endResetModel();
 }
 
@@ -75,15 +58,18 @@ void SheetTableModel::insertRowsInOrder(const std::vector<Row>& fresh)
         if (!m_catalogDirty)
             m_catalog.add(row.data.get());
         int at = 0;
-        SheetSortKey key;
+        int key = -1;
         if (m_sortColumn >= 0) {
-            key = sortKeyOf(row);
-            const auto it = std::upper_bound(
-                m_sortKeys.begin(), m_sortKeys.end(), key, [&](const SheetSortKey& k, const SheetSortKey& other) {
-                    const size_t index = size_t(&other - m_sortKeys.data());
-                    return rowLess(k, row.listPosition, other, m_rows[index].listPosition);
-                });
-            at = int(it - m_sortKeys.begin());
+            key = keyIdOf(row);
+            const int rank = m_rank[size_t(key)];
+            at = int(std::upper_bound(m_rowKey.begin(), m_rowKey.end(), 0,
+                                      [&](int, int other) {
+                                          const size_t index = size_t(&other - m_rowKey.data());
+                                          const int otherRank = m_rank[size_t(other)];
+                                          return rank != otherRank ? rank < otherRank
+                                                                   : row.listPosition < m_rows[index].listPosition;
+                                      }) -
+                     m_rowKey.begin());
         } else {
             at = int(std::upper_bound(m_rows.begin(), m_rows.end(), row.listPosition,
                                       [](qsizetype pos, const Row& r) { return pos < r.listPosition; }) -
@@ -92,7 +78,7 @@ void SheetTableModel::insertRowsInOrder(const std::vector<Row>& fresh)
         beginInsertRows({}, at, at);
         m_rows.insert(m_rows.begin() + at, row);
         if (m_sortColumn >= 0)
-            m_sortKeys.insert(m_sortKeys.begin() + at, std::move(key));
+            m_rowKey.insert(m_rowKey.begin() + at, key);
         endInsertRows();
     }
     countRows(fresh);
@@ -133,7 +119,11 @@ void SheetTableModel::setColumns(const SheetColumnList& columns)
         if (!m_columns.contains(column))
             m_columns.append(column);
     m_sortColumn = -1;
-    m_sortKeys.clear();
+    m_keyIds.clear();
+    m_keys.clear();
+    m_rank.clear();
+    m_rowKey.clear();
+    m_ranked = false;
     std::sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return a.listPosition < b.listPosition; });
     resetCounts();
     endResetModel();
@@ -196,22 +186,80 @@ void SheetTableModel::moveSheetColumn(int from, int to)
 // ---------------------------------------------------------------------------------------------
 // Order
 
-SheetSortKey SheetTableModel::sortKeyOf(const Row& row) const
+int SheetTableModel::keyIdOf(const Row& row)
 {
-    return SheetSortKey::forCell(SheetColumns::sortValue(row.data.get(), m_columns.at(m_sortColumn)));
+    const QString value = SheetColumns::sortValue(row.data.get(), m_columns.at(m_sortColumn));
+    const auto found = m_keyIds.constFind(value);
+    if (found != m_keyIds.constEnd())
+        return *found;
+    const int id = int(m_keys.size());
+    m_keyIds.insert(value, id);
+    m_keys.push_back(SheetSortKey::forCell(value));
+    // A value not seen before takes its place among the ranked ones.
+    if (m_ranked) {
+        int rank = 0;
+        for (int other = 0; other < id; ++other)
+            if (keyLess(other, id))
+                ++rank;
+        for (int& r : m_rank)
+            if (r >= rank)
+                ++r;
+        m_rank.push_back(rank);
+    }
+    return id;
 }
 
-bool SheetTableModel::rowLess(const SheetSortKey& a, qsizetype posA, const SheetSortKey& b, qsizetype posB) const
+bool SheetTableModel::keyLess(int a, int b) const
 {
-    const bool emptyA = a.kind == SheetSortKey::Kind::Empty;
-    const bool emptyB = b.kind == SheetSortKey::Kind::Empty;
-    if (emptyA != emptyB)
-        return emptyB;
-    if (!emptyA) {
-        if (const int r = SheetOrder::compare(a, b))
-            return m_sortOrder == Qt::DescendingOrder ? r > 0 : r < 0;
+    const SheetSortKey& ka = m_keys[size_t(a)];
+    const SheetSortKey& kb = m_keys[size_t(b)];
+    const bool emptyA = ka.kind == SheetSortKey::Kind::Empty;
+    const bool emptyB = kb.kind == SheetSortKey::Kind::Empty;
+    if (emptyA || emptyB)
+        return !emptyA && emptyB;
+    const int r = SheetOrder::compare(ka, kb);
+    return m_sortOrder == Qt::DescendingOrder ? r > 0 : r < 0;
+}
+
+void SheetTableModel::rankKeys()
+{
+    std::vector<int> ids(m_keys.size());
+    std::iota(ids.begin(), ids.end(), 0);
+    std::sort(ids.begin(), ids.end(), [this](int a, int b) { return keyLess(a, b); });
+    m_rank.assign(m_keys.size(), 0);
+    for (size_t i = 0; i < ids.size(); ++i)
+        m_rank[size_t(ids[i])] = int(i);
+    m_ranked = true;
+}
+
+std::vector<size_t> SheetTableModel::sortRows()
+{
+    m_ranked = false;
+    m_keyIds.clear();
+    m_keys.clear();
+    m_rank.clear();
+    std::vector<int> keyOf;
+    keyOf.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        keyOf.push_back(keyIdOf(row));
+    rankKeys();
+    std::vector<size_t> permutation(m_rows.size());
+    std::iota(permutation.begin(), permutation.end(), size_t(0));
+    std::sort(permutation.begin(), permutation.end(), [&](size_t a, size_t b) {
+        const int ra = m_rank[size_t(keyOf[a])];
+        const int rb = m_rank[size_t(keyOf[b])];
+        return ra != rb ? ra < rb : m_rows[a].listPosition < m_rows[b].listPosition;
+    });
+    std::vector<Row> rows;
+    rows.reserve(m_rows.size());
+    m_rowKey.clear();
+    m_rowKey.reserve(m_rows.size());
+    for (const size_t i : permutation) {
+        rows.push_back(std::move(m_rows[i]));
+        m_rowKey.push_back(keyOf[i]);
     }
-    return posA < posB;
+    m_rows = std::move(rows);
+    return permutation;
 }
 
 void SheetTableModel::sort(int column, Qt::SortOrder order)
@@ -223,32 +271,18 @@ void SheetTableModel::sort(int column, Qt::SortOrder order)
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     m_sortColumn = column;
     m_sortOrder = order;
-    std::vector<SheetSortKey> keys;
-    keys.reserve(m_rows.size());
-    for (const Row& row : m_rows)
-        keys.push_back(sortKeyOf(row));
-    std::vector<size_t> permutation(m_rows.size());
-    std::iota(permutation.begin(), permutation.end(), size_t(0));
-    std::sort(permutation.begin(), permutation.end(), [&](size_t a, size_t b) {
-        return rowLess(keys[a], m_rows[a].listPosition, keys[b], m_rows[b].listPosition);
-    });
-    std::vector<int> newRowOf(m_rows.size());
-    std::vector<Row> rows;
-    rows.reserve(m_rows.size());
-    m_sortKeys.clear();
-    m_sortKeys.reserve(m_rows.size());
-    for (size_t i = 0; i < permutation.size(); ++i) {
-        newRowOf[permutation[i]] = int(i);
-        rows.push_back(std::move(m_rows[permutation[i]]));
-        m_sortKeys.push_back(std::move(keys[permutation[i]]));
-    }
-    m_rows = std::move(rows);
+    const std::vector<size_t> wasRow = sortRows();
     const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& index : before)
-        after.append(index.isValid() ? this->index(newRowOf[size_t(index.row())], index.column()) : QModelIndex());
-    changePersistentIndexList(before, after);
+    if (!before.isEmpty()) {
+        std::vector<int> newRow(wasRow.size());
+        for (size_t i = 0; i < wasRow.size(); ++i)
+            newRow[wasRow[i]] = int(i);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& index : before)
+            after.append(index.isValid() ? this->index(newRow[size_t(index.row())], index.column()) : QModelIndex());
+        changePersistentIndexList(before, after);
+    }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -260,7 +294,11 @@ void SheetTableModel::clearSort()
     for (const QModelIndex& index : before)
         positionOfRow.push_back(index.isValid() ? m_rows[size_t(index.row())].listPosition : -1);
     m_sortColumn = -1;
-    m_sortKeys.clear();
+    m_keyIds.clear();
+    m_keys.clear();
+    m_rank.clear();
+    m_rowKey.clear();
+    m_ranked = false;
     std::sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return a.listPosition < b.listPosition; });
     QModelIndexList after;
     for (qsizetype i = 0; i < before.size(); ++i) {

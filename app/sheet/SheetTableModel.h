@@ -83,8 +83,13 @@ private:
 
     QString cell(const Row& row, int column) const;
     void insertRowsInOrder(const std::vector<Row>& fresh);
-    bool rowLess(const SheetSortKey& a, qsizetype posA, const SheetSortKey& b, qsizetype posB) const;
-    SheetSortKey sortKeyOf(const Row& row) const;
+    // The id of the row's sort key in the sorted column, made when new.
+    int keyIdOf(const Row& row);
+    bool keyLess(int a, int b) const;
+    // Ranks every distinct key; rows then sort by rank, ties by list position.
+    void rankKeys();
+    // Orders the rows by the sort column; answers, per new row, the row it was.
+    std::vector<size_t> sortRows();
     const ColumnCounts& countsFor(int column) const;
     void countRows(const std::vector<Row>& rows);
     static void takeCount(ColumnCounts& c, const QString& value);
@@ -94,7 +99,13 @@ private:
     std::vector<Row> m_rows;  // in view order
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    std::vector<SheetSortKey> m_sortKeys;  // per row in view order while sorted
+    // While sorted: each distinct value of the column once with its key and rank (most columns
+    // repeat a few values, so rows compare as integers), and per row (view order) its key's id.
+    QHash<QString, int> m_keyIds;
+    std::vector<SheetSortKey> m_keys;
+    std::vector<int> m_rank;
+    std::vector<int> m_rowKey;
+    bool m_ranked = false;
     bool m_markDifferences = false;
     mutable std::vector<ColumnCounts> m_counts;  // per column, filled while marking
     mutable SheetParameterCatalog m_catalog;
