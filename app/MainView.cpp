@@ -801,6 +801,9 @@ void MainView::updateComparisonView()
 void MainView::updateSheetView()
 {
     m_sheetView->setItems(m_arranged->arrangedItems());
+    // The sheet shows the list's file selected; selecting it there selects the same file back.
+    const int row = selectedArrangedRow();
+    m_sheetView->selectItem(row >= 0 ? m_arranged->itemAt(row).get() : nullptr);
 }
 
 ExportEntryList MainView::arrayWithDataForExport() const

@@ -383,10 +383,14 @@ void SheetController::selectItem(const FilelistItem* item)
 {
     const int row = item ? m_model->rowOfItem(item) : -1;
     if (row < 0) {
-        m_table->clearSelection();
+        if (m_table->selectionModel()->hasSelection())
+            m_table->clearSelection();
         return;
     }
     const QModelIndex index = m_model->index(row, 0);
+    // Already there: leave the view where the user scrolled it.
+    if (m_table->currentIndex().row() == row && m_table->selectionModel()->isRowSelected(row))
+        return;
     m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                           QItemSelectionModel::Rows);
     m_table->scrollTo(index);

@@ -56,7 +56,8 @@ public:
 
     // The selected rows in view order (the row under a context menu alone when it is not selected).
     QList<int> rowsToCopy() const;
-    // Selects the row of the item (none when it has no row) and scrolls to it.
+    // Selects the row of the item (none when it has no row) and scrolls to it; a row already
+    // selected and current stays where it is.
     void selectItem(const FilelistItem* item);
 
     // The columns menu with its search field and parameter list, for tests and the header menu.

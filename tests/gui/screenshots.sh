@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Pictures of the main window on the fixtures, and of the sheets, panels and windows it opens
-# (comparison, export sheet, rule editor, preview panel, preferences), under a virtual X server,
+# Pictures of the main window on the fixtures (every tab, the Sheet tab also sorted with its
+# differences marked), and of the sheets, panels and windows it opens (comparison, export sheet,
+# rule editor, preview panel, preferences), under a virtual X server,
 # for a person to look at.
 #   tests/gui/screenshots.sh [BUILD_DIR] [OUT_DIR]     (default: build-dbg, BUILD_DIR/screenshots)
 set -euo pipefail
