@@ -37,12 +37,18 @@ void SheetTableModel::setItems(const QList<FilelistItemPtr>& items)
         if (VeltrixDataPtr data = items.at(i)->veltrixData())
             fresh.push_back(Row{items.at(i), std::move(data), i});
     }
-    if (keep) {
+    // A first fill, or a flood into a sorted sheet, is cheaper as a new model than row by row.
+    if (keep && !m_rows.empty() && (m_sortColumn < 0 || fresh.size() <= 1000)) {
         if (!fresh.empty())
             insertRowsInOrder(fresh);
         return;
     }
+    if (keep)
+        for (Row& row : m_rows)
+            fresh.push_back(std::move(row));
     beginResetModel();
+    if (keep)
+        std::sort(fresh.begin(), fresh.end(), [](const Row& a, const Row& b) { return a.listPosition < b.listPosition; });
     m_rows = std::move(fresh);
     m_catalog.clear();
     m_catalogDirty = true;
@@ -54,32 +60,43 @@ void SheetTableModel::setItems(const QList<FilelistItemPtr>& items)
 
 void SheetTableModel::insertRowsInOrder(const std::vector<Row>& fresh)
 {
-    for (const Row& row : fresh) {
-        if (!m_catalogDirty)
+    if (!m_catalogDirty)
+        for (const Row& row : fresh)
             m_catalog.add(row.data.get());
-        int at = 0;
-        int key = -1;
-        if (m_sortColumn >= 0) {
-            key = keyIdOf(row);
-            const int rank = m_rank[size_t(key)];
-            at = int(std::upper_bound(m_rowKey.begin(), m_rowKey.end(), 0,
-                                      [&](int, int other) {
-                                          const size_t index = size_t(&other - m_rowKey.data());
-                                          const int otherRank = m_rank[size_t(other)];
-                                          return rank != otherRank ? rank < otherRank
-                                                                   : row.listPosition < m_rows[index].listPosition;
-                                      }) -
-                     m_rowKey.begin());
-        } else {
-            at = int(std::upper_bound(m_rows.begin(), m_rows.end(), row.listPosition,
-                                      [](qsizetype pos, const Row& r) { return pos < r.listPosition; }) -
-                     m_rows.begin());
+    if (m_sortColumn < 0) {
+        // In list order, new rows that fall between the same two rows go in as one block.
+        size_t i = 0;
+        while (i < fresh.size()) {
+            const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), fresh[i].listPosition,
+                                             [](qsizetype pos, const Row& r) { return pos < r.listPosition; });
+            const int first = int(at - m_rows.begin());
+            size_t end = i + 1;
+            while (end < fresh.size() &&
+                   (size_t(first) == m_rows.size() || fresh[end].listPosition < m_rows[size_t(first)].listPosition))
+                ++end;
+            beginInsertRows({}, first, first + int(end - i) - 1);
+            m_rows.insert(m_rows.begin() + first, fresh.begin() + qsizetype(i), fresh.begin() + qsizetype(end));
+            endInsertRows();
+            i = end;
         }
-        beginInsertRows({}, at, at);
-        m_rows.insert(m_rows.begin() + at, row);
-        if (m_sortColumn >= 0)
+    } else {
+        for (const Row& row : fresh) {
+            const int key = keyIdOf(row);
+            const int rank = m_rank[size_t(key)];
+            const int at = int(std::upper_bound(m_rowKey.begin(), m_rowKey.end(), 0,
+                                                [&](int, const int& other) {
+                                                    const size_t index = size_t(&other - m_rowKey.data());
+                                                    const int otherRank = m_rank[size_t(other)];
+                                                    return rank != otherRank
+                                                               ? rank < otherRank
+                                                               : row.listPosition < m_rows[index].listPosition;
+                                                }) -
+                               m_rowKey.begin());
+            beginInsertRows({}, at, at);
+            m_rows.insert(m_rows.begin() + at, row);
             m_rowKey.insert(m_rowKey.begin() + at, key);
-        endInsertRows();
+            endInsertRows();
+        }
     }
     countRows(fresh);
 }
