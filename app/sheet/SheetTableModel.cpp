@@ -260,13 +260,14 @@ std::vector<size_t> SheetTableModel::sortRows()
     for (const Row& row : m_rows)
         keyOf.push_back(keyIdOf(row));
     rankKeys();
+    // Rank and list position packed in one integer: the sort compares plain numbers.
+    std::vector<std::pair<uint64_t, size_t>> order(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        order[i] = {(uint64_t(uint32_t(m_rank[size_t(keyOf[i])])) << 32) | uint32_t(m_rows[i].listPosition), i};
+    std::sort(order.begin(), order.end());
     std::vector<size_t> permutation(m_rows.size());
-    std::iota(permutation.begin(), permutation.end(), size_t(0));
-    std::sort(permutation.begin(), permutation.end(), [&](size_t a, size_t b) {
-        const int ra = m_rank[size_t(keyOf[a])];
-        const int rb = m_rank[size_t(keyOf[b])];
-        return ra != rb ? ra < rb : m_rows[a].listPosition < m_rows[b].listPosition;
-    });
+    for (size_t i = 0; i < order.size(); ++i)
+        permutation[i] = order[i].second;
     std::vector<Row> rows;
     rows.reserve(m_rows.size());
     m_rowKey.clear();
