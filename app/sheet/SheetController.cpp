@@ -208,13 +208,19 @@ void SheetController::applyDefaultColumnsIfUnset()
 {
     if (m_userColumns)
         return;
-    QList<VeltrixDataPtr> results;
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        if (const FilelistItemPtr item = m_model->itemAtRow(row))
-            results.append(item->veltrixData());
-    const SheetColumnList defaults = SheetColumns::defaultColumns(results);
-    if (defaults != m_model->columns())
-        m_model->setColumns(defaults);
+    const SheetColumnList defaults = SheetColumns::defaultColumns(m_model->sampleResults());
+    if (defaults == m_model->columns())
+        return;
+    // New kinds of files bring their columns; the order the user chose stays.
+    const int sorted = m_model->sortColumn();
+    const std::optional<SheetColumn> sortedBy =
+        sorted >= 0 ? std::optional<SheetColumn>(m_model->columns().at(sorted)) : std::nullopt;
+    const Qt::SortOrder order = m_model->sortOrder();
+    m_model->setColumns(defaults);
+    const int again = sortedBy ? m_model->columnOf(*sortedBy) : -1;
+    showSortIndicator(again, order);
+    if (again >= 0)
+        m_model->sort(again, order);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,10 +248,8 @@ void SheetController::removeColumn(int position)
 {
     if (position < 0 || position >= m_model->columnCount())
         return;
-    const bool wasSorted = m_model->sortColumn() == position;
     m_model->removeSheetColumn(position);
-    if (wasSorted)
-        m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    showSortIndicator(m_model->sortColumn(), m_model->sortOrder());
     storeColumns();
 }
 
@@ -254,16 +258,22 @@ void SheetController::moveColumn(int from, int to)
     if (from == to)
         return;
     m_model->moveSheetColumn(from, to);
-    if (m_model->sortColumn() >= 0)
-        m_table->horizontalHeader()->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
+    // The rows are still in order: the indicator only follows its column.
+    showSortIndicator(m_model->sortColumn(), m_model->sortOrder());
     storeColumns();
+}
+
+void SheetController::showSortIndicator(int column, Qt::SortOrder order)
+{
+    QHeaderView* header = m_table->horizontalHeader();
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(column, order);
 }
 
 void SheetController::restoreDefaultColumns()
 {
     m_userColumns = false;
     m_settings->resetValue(kColumnsKey);
-    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     applyDefaultColumnsIfUnset();
 }
 
@@ -318,7 +328,7 @@ void SheetController::headerContextMenu(const QPoint& pos)
     }
     if (m_model->sortColumn() >= 0)
         menu.addAction(tr("Keep List Order"), this, [this] {
-            m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+            showSortIndicator(-1, Qt::AscendingOrder);
             m_model->clearSort();
         });
     menu.addAction(tr("Restore Default Columns"), this, &SheetController::restoreDefaultColumns);

@@ -90,6 +90,8 @@ private:
     void storeColumns();
     void applyDefaultColumnsIfUnset();
     void updateCountLabel();
+    // Moves the header's indicator without sorting again.
+    void showSortIndicator(int column, Qt::SortOrder order);
     void headerContextMenu(const QPoint& pos);
     void tableContextMenu(const QPoint& pos);
 

@@ -112,6 +112,18 @@ const SheetColumnList& SheetTableModel::parametersSeen() const
     return m_catalog.columns();
 }
 
+QList<VeltrixDataPtr> SheetTableModel::sampleResults() const
+{
+    QList<VeltrixDataPtr> samples;
+    QHash<QString, int> perFormat;
+    for (const Row& row : m_rows) {
+        int& seen = perFormat[row.data->format().value_or(QString())];
+        if (seen++ < 4)
+            samples.append(row.data);
+    }
+    return samples;
+}
+
 FilelistItemPtr SheetTableModel::itemAtRow(int row) const
 {
     return row >= 0 && size_t(row) < m_rows.size() ? m_rows[size_t(row)].item : FilelistItemPtr();

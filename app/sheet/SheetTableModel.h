@@ -57,6 +57,8 @@ public:
 
     // The rows (all, or those given, in view order) as the exports take them.
     SheetTable table(const QList<int>& rows = {}, bool skipFilePrivate = false) const;
+    // A few results of each format among the rows: what the default columns are chosen from.
+    QList<VeltrixDataPtr> sampleResults() const;
     // Every parameter of the rows' results, in first-seen order; gathered on first use, then kept
     // up to date as rows arrive.
     const SheetColumnList& parametersSeen() const;

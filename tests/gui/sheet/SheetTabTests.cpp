@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace panestest;
 
 namespace {
@@ -264,6 +266,41 @@ TEST(TheSheetTab, sortsByClickedHeaderNaturallyInBothDirectionsAndKeepsArrivingR
     shown.tab.removeColumn(size);
     EXPECT_EQ(shown.model().sortColumn(), -1);
     EXPECT_EQ(shown.namesInRows(), kFixtures);
+}
+
+TEST(TheSheetTab, keepsAFloodOfResultsInTheSortOrderOfALongList)
+{
+    // 1,500 listed files over the six fixtures; a hundred results first, then all the others at once.
+    QList<FilelistItemPtr> items;
+    for (int i = 0; i < 1500; ++i)
+        items.append(FilelistItem::itemWithFilenameAndPrefixedPath(QStringLiteral("/many/%1").arg(i),
+                                                                   kFixtures.at(i % kFixtures.size())));
+    TemporarySettings store;
+    SheetController tab;
+    tab.setSettings(&store.settings());
+    QAbstractItemModelTester tester(tab.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (int i = 0; i < 100; ++i)
+        analyse(items[i]);
+    tab.setItems(items);
+    tab.addColumn(column("File", "Size"));
+    tab.model()->sort(tab.model()->columnOf(column("File", "Size")), Qt::DescendingOrder);
+    for (const FilelistItemPtr& item : items)
+        analyse(item);
+    tab.setItems(items);
+    ASSERT_EQ(tab.model()->rowCount(), 1500);
+    double previous = std::numeric_limits<double>::max();
+    int previousPosition = -1;
+    for (int row = 0; row < tab.model()->rowCount(); ++row) {
+        const FilelistItemPtr item = tab.model()->itemAtRow(row);
+        double bytes = 0;
+        ASSERT_TRUE(SheetOrder::magnitude(SheetColumns::sortValue(item->veltrixData().get(), column("File", "Size")),
+                                          bytes));
+        const int position = int(items.indexOf(item));
+        // Larger first; equal sizes keep the list's order.
+        ASSERT_TRUE(bytes < previous || (bytes == previous && position > previousPosition)) << row;
+        previous = bytes;
+        previousPosition = position;
+    }
 }
 
 TEST(TheSheetTab, selectingARowSelectsItsFileAndMarksCellsThatDifferFromTheMostCommonValue)
