@@ -4,6 +4,7 @@
 #include "app/MainWindowController.h"
 #include "app/PlatformIcons.h"
 #include "app/comparison/ComparisonController.h"
+#include "app/sheet/SheetController.h"
 #include "app/myStaticImageView.h"
 #include "app/panes/ExtendedOutline.h"
 #include "app/panes/OutlineDelegate.h"
@@ -107,6 +108,15 @@ MainView::MainView(MainWindowController& window, Ui::MainWindow& ui, Settings& s
     m_comparisonView->setObjectName(QStringLiteral("comparisonController"));
     m_comparisonView->setSettings(&m_settings);
     m_ui.comparisonLayout->addWidget(m_comparisonView);
+    m_sheetView = new SheetController(m_ui.tabSheet);
+    m_sheetView->setObjectName(QStringLiteral("sheetController"));
+    m_sheetView->setSettings(&m_settings);
+    m_ui.sheetLayout->addWidget(m_sheetView);
+    connect(m_sheetView, &SheetController::itemSelected, this,
+            [this](const FilelistItemPtr& item) { selectArrangedRow(m_arranged->arrangedRowOfItem(item.get())); });
+    connect(m_sheetView, &SheetController::columnShown, this,
+            [this] { m_window.setCurrentTab(MainWindowController::SheetTab); });
+    connect(m_advOutline, &ExtendedOutline::showAsColumnInSheet, m_sheetView, &SheetController::showAsColumn);
 
     m_ui.progress->hide();
     m_ui.bgProgress->hide();
@@ -421,6 +431,8 @@ void MainView::arrangedListChanged()
         selectArrangedRow(0);
     if (m_window.currentTab() == MainWindowController::ComparisonTab)
         updateComparisonView();
+    if (m_window.currentTab() == MainWindowController::SheetTab)
+        updateSheetView();
 }
 
 void MainView::setWindowIsClosing()
@@ -762,6 +774,14 @@ void MainView::updateComparisonView()
         }
     }
     m_comparisonView->setItems(results, paths);
+}
+
+void MainView::updateSheetView()
+{
+    m_sheetView->setItems(m_arranged->arrangedItems());
+    // The sheet shows the list's file selected; selecting it there selects the same file back.
+    const int row = selectedArrangedRow();
+    m_sheetView->selectItem(row >= 0 ? m_arranged->itemAt(row).get() : nullptr);
 }
 
 ExportEntryList MainView::arrayWithDataForExport() const

@@ -18,6 +18,7 @@
 #include <optional>
 
 class ComparisonController;
+class SheetController;
 class ExtendedOutline;
 class FilelistTable;
 class MainWindowController;
@@ -59,6 +60,7 @@ public:
     StreamsTable* generalStreamsTable() const { return m_streamsTable; }
     ExtendedOutline* advOutline() const { return m_advOutline; }
     ComparisonController* comparisonController() const { return m_comparisonView; }
+    SheetController* sheetController() const { return m_sheetView; }
     const QList<FilelistItemPtr>& filelist() const;
     int64_t totalDuration() const { return m_totalDuration; }
     bool canExportAll() const { return m_canExportAll; }
@@ -107,6 +109,8 @@ public:
     // Null until the preview panel is first opened.
     PreviewPanel* previewPanel() const { return m_previewPanel; }
     void updateComparisonView();
+    // The sheet follows the arranged list while it is shown.
+    void updateSheetView();
 
     // Feeds of the export and the comparison.
     ExportEntryList arrayWithDataForExport() const;
@@ -156,6 +160,7 @@ private:
     StreamsTable* m_streamsTable = nullptr;
     ExtendedOutline* m_advOutline = nullptr;
     ComparisonController* m_comparisonView = nullptr;
+    SheetController* m_sheetView = nullptr;
     PreviewPanel* m_previewPanel = nullptr;
     FilelistFilterRules m_filterRules;
 };

@@ -262,13 +262,13 @@ void MainWindowController::buildToolbar()
 
     toolbar->addWidget(flexibleSpace(toolbar));
     QWidget* segments = nullptr;
-    m_tabSelector = makeSegments(toolbar, {tr("General"), tr("Extended"), tr("Comparison")}, &segments);
+    m_tabSelector = makeSegments(toolbar, {tr("General"), tr("Extended"), tr("Comparison"), tr("Sheet")}, &segments);
     segments->setObjectName(QStringLiteral("tbView1Full"));
     toolbar->addWidget(segments);
     toolbar->addWidget(flexibleSpace(toolbar));
     // The second selector is the compact variant of the same control; it follows the first.
     QWidget* compact = nullptr;
-    m_tabSelector2 = makeSegments(this, {tr("Gen"), tr("Ext"), tr("Cmp")}, &compact);
+    m_tabSelector2 = makeSegments(this, {tr("Gen"), tr("Ext"), tr("Cmp"), tr("Sht")}, &compact);
     compact->setObjectName(QStringLiteral("tbView2Full"));
     compact->hide();
     connect(m_tabSelector, &QButtonGroup::idClicked, this, &MainWindowController::selectViewClick);
@@ -367,8 +367,11 @@ void MainWindowController::buildMenus()
     addCommand(view, QStringLiteral("selectComparisonTab"), tr("Comparison"),
                &MainWindowController::selectComparisonTab, QKeySequence(Qt::CTRL | Qt::Key_3))
         ->setCheckable(true);
-    addCommand(view, QStringLiteral("selectCustomTab"), tr("Custom"), &MainWindowController::selectCustomTab,
+    addCommand(view, QStringLiteral("selectSheetTab"), tr("Sheet"), &MainWindowController::selectSheetTab,
                QKeySequence(Qt::CTRL | Qt::Key_4))
+        ->setCheckable(true);
+    addCommand(view, QStringLiteral("selectCustomTab"), tr("Custom"), &MainWindowController::selectCustomTab,
+               QKeySequence(Qt::CTRL | Qt::Key_5))
         ->setCheckable(true);
     view->addSeparator();
     addCommand(view, QStringLiteral("mainmenuToggleSidebar"), tr("Hide Sidebar"),
@@ -453,6 +456,7 @@ void MainWindowController::validateMenuItems()
     action(QStringLiteral("selectGeneralTab"))->setChecked(tab == GeneralTab);
     action(QStringLiteral("selectExtendedTab"))->setChecked(tab == ExtendedTab);
     action(QStringLiteral("selectComparisonTab"))->setChecked(tab == ComparisonTab);
+    action(QStringLiteral("selectSheetTab"))->setChecked(tab == SheetTab);
     action(QStringLiteral("selectCustomTab"))->setChecked(tab == CustomTab);
     for (const QString& name :
          {QStringLiteral("menuExportNew"), QStringLiteral("compareInWindow"), QStringLiteral("compareExtendedInWindow"),
@@ -649,6 +653,8 @@ void MainWindowController::setCurrentTab(int tab)
     const bool open = t == ComparisonTab ? m_openSidebarForComparison : m_openSidebar;
     if (t == ComparisonTab)
         m_view->updateComparisonView();
+    if (t == SheetTab)
+        m_view->updateSheetView();
     if (open)
         split->showSidebarWithoutAnimation();
     else

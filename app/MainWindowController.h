@@ -40,7 +40,7 @@ class MainWindow;
 class MainWindowController : public QMainWindow {
     Q_OBJECT
 public:
-    enum Tab { GeneralTab = 0, ExtendedTab = 1, ComparisonTab = 2, CustomTab = 3 };
+    enum Tab { GeneralTab = 0, ExtendedTab = 1, ComparisonTab = 2, SheetTab = 3, CustomTab = 4 };
 
     MainWindowController(AppController& app, Settings& settings, QWidget* parent = nullptr);
     ~MainWindowController() override;
@@ -95,6 +95,7 @@ public slots:
     void selectGeneralTab() { setCurrentTab(GeneralTab); }
     void selectExtendedTab() { setCurrentTab(ExtendedTab); }
     void selectComparisonTab() { setCurrentTab(ComparisonTab); }
+    void selectSheetTab() { setCurrentTab(SheetTab); }
     void selectCustomTab() { setCurrentTab(CustomTab); }
     void toggleSidebar();
     void mainmenuToggleSidebar() { toggleSidebar(); }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The window's responsiveness with 10,000 files (see bench/gui_bench.cpp), under a virtual X
-# server so that drawing is real. Goals: launch < 0.5 s, keystroke < 50 ms, content < 300 ms,
-# block < 50 ms.
+# The window's responsiveness with 10,000 files and its sheet with 100,000 (see
+# bench/gui_bench.cpp), under a virtual X server so that drawing is real. Goals: launch < 0.5 s,
+# keystroke < 50 ms, content < 300 ms, block < 50 ms; sheet: memory <= 1 KB per file, sort and
+# column change <= 300 ms, scroll step < 50 ms.
 #   bench/gui.sh [BUILD_DIR]        (default: build, the release build)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -2,7 +2,10 @@
 //   launch     process start to the first window on screen (run as its own process: --launch)
 //   keystroke  a keystroke in the file-name filter with 10,000 files, until the list is arranged
 //   content    a content search over 10,000 results, until the list is arranged
-//   block      the longest stretch the event loop is held while 10,000 results stream in
+//   block      the longest stretch the event loop is held while 10,000 results stream in (also
+//              with the sheet shown, its rows appearing as the results arrive)
+//   sheet      the sheet over 100,000 files: its memory per file, a sort, a column change (add,
+//              move, remove) and the longest scroll step, each until drawn
 // Results come from analysing the fixtures once; the 10,000 items share them, so the figures
 // measure the window and not the engines.
 
@@ -10,6 +13,7 @@
 #include "app/FilelistModel.h"
 #include "app/MainView.h"
 #include "app/MainWindowController.h"
+#include "app/sheet/SheetController.h"
 #include "pipeline/analyzer/AnalyzerLauncher.h"
 #include "pipeline/analyzer/AnalyzerService.h"
 
@@ -18,8 +22,11 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,6 +40,25 @@
 namespace {
 
 constexpr int kItems = 10000;
+constexpr int kSheetItems = 100000;
+
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// Runs the event loop until the posted work and the drawing it causes are done.
+double drawnMs(const QElapsedTimer& timer)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return timer.nsecsElapsed() / 1e6;
+}
 
 // Seconds since this process started (from the kernel's start time), 10 ms resolution.
 double secondsSinceProcessStart()
@@ -83,10 +109,10 @@ private:
     const QList<VeltrixDataPtr>& m_results;
 };
 
-QList<FilelistItemPtr> doneItems(const QList<VeltrixDataPtr>& results)
+QList<FilelistItemPtr> doneItems(const QList<VeltrixDataPtr>& results, int count = kItems)
 {
     QList<FilelistItemPtr> items;
-    for (int i = 0; i < kItems; ++i) {
+    for (int i = 0; i < count; ++i) {
         const VeltrixDataPtr& data = results.at(i % results.size());
         const QString name =
             QStringLiteral("shoot %1/clip %2.%3").arg(i / 100).arg(i).arg(QFileInfo(data->filename()).suffix());
@@ -154,7 +180,81 @@ int main(int argc, char** argv)
         window->close();
     }
 
-    for (const bool filtered : {false, true}) {
+    {
+        MainWindowController* window = controller.openEmptyWindow();
+        window->resize(1000, 700);
+        window->myView()->filelistModel()->setItems(doneItems(results, kSheetItems));
+        waitMs(300);
+        const long before = residentKb();
+        QElapsedTimer timer;
+        timer.start();
+        window->setCurrentTab(MainWindowController::SheetTab);
+        const double shown = drawnMs(timer);
+        SheetController* sheet = window->myView()->sheetController();
+        QTableView* table = sheet->table();
+        const long after = residentKb();
+        std::printf("sheet memory %.0f bytes per file (%d rows, %d columns, shown in %.1f ms)\n",
+                    (after - before) * 1024.0 / kSheetItems, sheet->model()->rowCount(),
+                    sheet->model()->columnCount(), shown);
+
+        QList<double> sorts;
+        for (const SheetColumn& column : {SheetColumn{"File", "Size"}, SheetColumn{"Container", "Duration"},
+                                          SheetColumn{"File", "Name"}, SheetColumn{"Video", "Width"}}) {
+            const int position = sheet->model()->columnOf(column);
+            if (position < 0)
+                continue;
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                timer.restart();
+                table->sortByColumn(position, order);
+                sorts.append(drawnMs(timer));
+            }
+        }
+        std::sort(sorts.begin(), sorts.end());
+        std::printf("sheet sort %.1f ms worst, %.1f ms median (%lld sorts of %d rows)\n", sorts.last(),
+                    sorts.at(sorts.size() / 2), static_cast<long long>(sorts.size()), kSheetItems);
+
+        QList<double> changes;
+        timer.restart();
+        sheet->addColumn(SheetColumn{"Audio", "Channel(s)"});
+        changes.append(drawnMs(timer));
+        timer.restart();
+        sheet->moveColumn(sheet->model()->columnCount() - 1, 0);
+        changes.append(drawnMs(timer));
+        timer.restart();
+        sheet->removeColumn(0);
+        changes.append(drawnMs(timer));
+        timer.restart();
+        sheet->removeColumn(sheet->model()->sortColumn());  // the sort's own column: back to list order
+        changes.append(drawnMs(timer));
+        std::sort(changes.begin(), changes.end());
+        std::printf("sheet column change %.1f ms worst (add, move, remove, remove the sorted one)\n", changes.last());
+
+        QScrollBar* bar = table->verticalScrollBar();
+        double longest = 0;
+        for (int step = 0; step <= 200; ++step) {
+            timer.restart();
+            bar->setValue(step % 2 ? bar->value() + bar->pageStep() : int(qint64(bar->maximum()) * step / 200));
+            longest = std::max(longest, drawnMs(timer));
+        }
+        std::printf("sheet scroll %.1f ms longest step (jumps and pages through %d rows)\n", longest, kSheetItems);
+
+        timer.restart();
+        sheet->setMarkDifferences(true);
+        const double marked = drawnMs(timer);
+        longest = 0;
+        for (int step = 0; step <= 50; ++step) {
+            timer.restart();
+            bar->setValue(int(qint64(bar->maximum()) * step / 50));
+            longest = std::max(longest, drawnMs(timer));
+        }
+        std::printf("sheet marking %.1f ms to first draw, then %.1f ms longest scroll step\n", marked, longest);
+        window->close();
+        waitMs(100);
+    }
+
+    for (const int variant : {0, 1, 2}) {
+        const bool filtered = variant == 1;
+        const bool sheetShown = variant == 2;
         QTemporaryDir files;
         for (int i = 0; i < kItems; ++i)
             QFile(files.filePath(QStringLiteral("f%1.bin").arg(i))).open(QIODevice::WriteOnly);
@@ -165,6 +265,8 @@ int main(int argc, char** argv)
         waitMs(100);
         if (filtered)
             window->findChild<QLineEdit*>("filenameSearchField")->setText("1");
+        if (sheetShown)
+            window->setCurrentTab(MainWindowController::SheetTab);
         QElapsedTimer total;
         total.start();
         window->myView()->processFiles({QUrl::fromLocalFile(files.path())});
@@ -181,7 +283,8 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         tick.stop();
         std::printf("block %.1f ms (%s, run of %d results in %.2f s)\n", longest / 1e6,
-                    filtered ? "name filter on" : "no filter", kItems, total.nsecsElapsed() / 1e9);
+                    sheetShown ? "sheet shown" : (filtered ? "name filter on" : "no filter"), kItems,
+                    total.nsecsElapsed() / 1e9);
         window->close();
     }
     return 0;

@@ -50,6 +50,10 @@ const ExtTreeItem* findNestedGroup(const ExtTreeItemList& nodes, const QString& 
 
 const ExtTreeItem* findGroup(const ExtTreeItemList& extended, const QString& title)
 {
+    // Exactly as shown first: the common case, and the cheapest.
+    for (const ExtTreeItemPtr& node : extended)
+        if (node->children() && node->name() == title)
+            return node.get();
     for (const ExtTreeItemPtr& node : extended)
         if (node->children() && sameTitle(node->name(), title))
             return node.get();
@@ -183,6 +187,9 @@ const ExtTreeItem* SheetColumns::findParameter(const ExtTreeItemList& extended, 
     const ExtTreeItem* group = findGroup(extended, column.group);
     if (!group)
         return nullptr;
+    for (const ExtTreeItemPtr& node : *group->children())
+        if (!node->children() && node->name() == column.label)
+            return node.get();
     for (const ExtTreeItemPtr& node : *group->children())
         if (!node->children() && sameTitle(node->name(), column.label))
             return node.get();

@@ -73,6 +73,9 @@ const QList<std::pair<QString, QVariant>>& Settings::registeredDefaults()
         entry(K::compareFilesLimit, 70),
         entry(K::extComparisonHighlightValue, 7),
         entry(K::genComparisonHighlightValue, 7),
+        // The sheet's columns as "Group:Label" entries; empty: the defaults for the files at hand.
+        entry(K::sheetColumns, QStringList()),
+        entry(K::sheetMarkDifferences, false),
         entry(K::wrapLongLines, true),
         entry(K::firstColumnBold, true),
         entry(K::extParameterRightAlign, true),

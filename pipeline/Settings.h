@@ -55,6 +55,8 @@ inline constexpr SettingKey<int> extComparisonHighlightValue{QLatin1String("extC
 inline constexpr SettingKey<bool> extComparisonDifferencesOnly{
     QLatin1String("extComparisonDifferencesOnly")}; // unregistered
 inline constexpr SettingKey<int> genComparisonHighlightValue{QLatin1String("genComparisonHighlightValue")};
+inline constexpr SettingKey<QStringList> sheetColumns{QLatin1String("sheetColumns")};
+inline constexpr SettingKey<bool> sheetMarkDifferences{QLatin1String("sheetMarkDifferences")};
 inline constexpr SettingKey<bool> wrapLongLines{QLatin1String("wrapLongLines")};
 inline constexpr SettingKey<bool> firstColumnBold{QLatin1String("firstColumnBold")};
 inline constexpr SettingKey<bool> extParameterRightAlign{QLatin1String("extParameterRightAlign")};

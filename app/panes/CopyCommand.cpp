@@ -29,13 +29,17 @@ void CopyCommand::update()
     m_action->setEnabled(canCopy());
 }
 
-void CopyCommand::execMenu(const QPoint& pos, const QPoint& globalPos)
+void CopyCommand::execMenu(const QPoint& pos, const QPoint& globalPos, const QList<QAction*>& more)
 {
     const QModelIndex hit = m_view->indexAt(pos);
     m_clickedIndex = hit.isValid() ? QPersistentModelIndex(hit.siblingAtColumn(0)) : QPersistentModelIndex();
     update();
     QMenu menu(m_view);
     menu.addAction(m_action);
+    if (!more.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(more);
+    }
     menu.exec(globalPos);
     m_clickedIndex = QPersistentModelIndex();
     update();

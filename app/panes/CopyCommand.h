@@ -29,8 +29,9 @@ public:
     bool canCopy() const;
     // Enables or disables the action; views call it when their content changes.
     void update();
-    // Shows the context menu for the row at pos (viewport coordinates).
-    void execMenu(const QPoint& pos, const QPoint& globalPos);
+    // Shows the context menu for the row at pos (viewport coordinates), with the view's own
+    // commands for that row after Copy.
+    void execMenu(const QPoint& pos, const QPoint& globalPos, const QList<QAction*>& more = {});
 
     template <typename Row> static QList<Row> chooseRows(const QList<Row>& selected, const std::optional<Row>& clicked)
     {

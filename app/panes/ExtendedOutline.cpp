@@ -5,6 +5,7 @@
 #include "app/panes/ParameterTreeModel.h"
 #include "export/ExportTextCoding.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -281,5 +282,19 @@ void ExtendedOutline::keyPressEvent(QKeyEvent* event)
 
 void ExtendedOutline::contextMenuEvent(QContextMenuEvent* event)
 {
-    m_copyCommand->execMenu(event->pos(), event->globalPos());
+    // A parameter inside a group can become a sheet column named by the two.
+    const QModelIndex hit = indexAt(event->pos()).siblingAtColumn(0);
+    const ExtTreeItem* node = hit.isValid() ? m_model->nodeAt(hit) : nullptr;
+    const ExtTreeItem* group = node && !node->children() ? m_model->nodeAt(hit.parent()) : nullptr;
+    QList<QAction*> more;
+    QAction showAsColumn(tr("Show as Column in Sheet"));
+    showAsColumn.setObjectName(QStringLiteral("showAsColumnInSheet"));
+    if (group) {
+        const QString groupName = group->name();
+        const QString label = node->name();
+        connect(&showAsColumn, &QAction::triggered, this,
+                [this, groupName, label] { emit showAsColumnInSheet(groupName, label); });
+        more.append(&showAsColumn);
+    }
+    m_copyCommand->execMenu(event->pos(), event->globalPos(), more);
 }

@@ -62,6 +62,10 @@ public slots:
     // The rows' "name: value" lines as plain text, and an HTML table of them.
     void copy();
 
+signals:
+    // "Show as Column in Sheet" on a parameter: its group's title and its label.
+    void showAsColumnInSheet(const QString& group, const QString& label);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

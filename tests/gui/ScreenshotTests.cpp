@@ -11,10 +11,12 @@
 #include "app/preferences/PreferencesWindowController.h"
 #include "app/preview/PreviewPanel.h"
 #include "app/rules/FilterRuleEditor.h"
+#include "app/sheet/SheetController.h"
 #include "pipeline/Settings.h"
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QTableView>
 
 TEST_F(GuiTest, screenshotsOfEveryTab)
 {
@@ -48,6 +50,7 @@ TEST_F(GuiTest, screenshotsOfEveryTab)
         {QStringLiteral("summary-unknown"), MainWindowController::GeneralTab, 3},
         {QStringLiteral("extended-video"), MainWindowController::ExtendedTab, 5},
         {QStringLiteral("comparison"), MainWindowController::ComparisonTab, 0},
+        {QStringLiteral("sheet"), MainWindowController::SheetTab, 0},
     };
     for (const auto& shot : shots) {
         window->filelistTable()->selectRow(shot.row);
@@ -55,6 +58,14 @@ TEST_F(GuiTest, screenshotsOfEveryTab)
         settle(400);
         EXPECT_TRUE(window->grab().save(QDir(out).filePath(shot.name + QStringLiteral(".png"))));
     }
+    // The sheet sorted by size, with its differences marked.
+    SheetController* sheet = window->myView()->sheetController();
+    window->setCurrentTab(MainWindowController::SheetTab);
+    sheet->setMarkDifferences(true);
+    sheet->table()->sortByColumn(sheet->model()->columnOf(SheetColumn{"File", "Size"}), Qt::DescendingOrder);
+    settle(400);
+    EXPECT_TRUE(window->grab().save(QDir(out).filePath(QStringLiteral("sheet-sorted-marked.png"))));
+    sheet->setMarkDifferences(false);  // a setting: the next run starts unmarked
     window->setCurrentTab(MainWindowController::GeneralTab);
     window->sidebarSplitView()->hideSidebarWithoutAnimation();
     settle(300);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Pictures of the main window on the fixtures (the empty window first), and of the sheets, panels
-# and windows it opens (comparison, export sheet, rule editor, preview panel, preferences), under a
-# virtual X server, for a person to look at: in the light and the dark palette, at scale 1 and 2.
+# Pictures of the main window on the fixtures (the empty window first, every tab, the Sheet tab also
+# sorted with its differences marked), and of the sheets, panels and windows it opens (comparison,
+# export sheet, rule editor, preview panel, preferences), under a virtual X server, for a person to
+# look at: in the light and the dark palette, at scale 1 and 2.
 #   tests/gui/screenshots.sh [BUILD_DIR] [OUT_DIR]     (default: build-dbg, BUILD_DIR/screenshots)
 # OUT_DIR gets one folder per look: light-1x, dark-1x, light-2x, dark-2x.
 set -euo pipefail

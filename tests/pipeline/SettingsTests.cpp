@@ -38,7 +38,7 @@ TEST(TheSettings, readTheRegisteredDefaultsWhenNothingIsStored)
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(settings.value(QString::fromLatin1(key)), value) << key;
-    EXPECT_EQ(Settings::registeredDefaults().size(), 34);
+    EXPECT_EQ(Settings::registeredDefaults().size(), 36);
 
     EXPECT_EQ(settings.mtMode(), 0);
     EXPECT_EQ(settings.videoUtility(), QStringLiteral("mediainfo"));
