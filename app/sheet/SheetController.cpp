@@ -25,8 +25,6 @@
 
 namespace {
 
-const QString kWithoutPrivateKey = QStringLiteral("lastExportWithoutFilePrivate");
-
 QToolButton* toolButton(QWidget* parent, const QString& text, const char* name)
 {
     auto* button = new QToolButton(parent);
@@ -111,9 +109,9 @@ SheetController::SheetController(QWidget* parent)
     withoutPrivate->setObjectName(QStringLiteral("sheetExportWithoutPrivate"));
     withoutPrivate->setCheckable(true);
     connect(exportMenu, &QMenu::aboutToShow, this,
-            [this, withoutPrivate] { withoutPrivate->setChecked(m_settings->boolValue(kWithoutPrivateKey)); });
+            [this, withoutPrivate] { withoutPrivate->setChecked(m_settings->get(SettingKeys::lastExportWithoutFilePrivate)); });
     connect(withoutPrivate, &QAction::toggled, this,
-            [this](bool on) { m_settings->setValue(kWithoutPrivateKey, on); });
+            [this](bool on) { m_settings->set(SettingKeys::lastExportWithoutFilePrivate, on); });
     m_exportButton->setMenu(exportMenu);
 
     m_countLabel = new QLabel(controls);
@@ -425,7 +423,7 @@ void SheetController::showExportPanel(const QString& format)
     panel->selectFile(tr("Veltrix Sheet") + (html ? QStringLiteral(".html") : QStringLiteral(".csv")));
     panel->setWindowModality(Qt::WindowModal);
     connect(panel, &QFileDialog::fileSelected, this, [this, format](const QString& path) {
-        exportTo(path, format, m_settings->boolValue(kWithoutPrivateKey));
+        exportTo(path, format, m_settings->get(SettingKeys::lastExportWithoutFilePrivate));
     });
     m_savePanel = panel;
     panel->open();
