@@ -2,10 +2,10 @@
 
 // Internal to the image engine, and only for the translation units that talk to Exiv2.
 
+#include "engines/image/LegacyText.h"
 #include "engines/image/oEXIV2Private.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 // Exiv2 0.27 hands images out as std::auto_ptr; its headers and our uses of them would warn.
 #pragma GCC diagnostic push
@@ -20,14 +20,10 @@
 
 namespace exiv2support {
 
-// Library text as UTF-8; null when it is not valid UTF-8, which leaves the entry out.
+// Library text as UTF-8; null when it is not valid UTF-8.
 inline std::optional<QString> utf8(const std::string& text)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    QString result = decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
-    if (decoder.hasError())
-        return std::nullopt;
-    return result;
+    return LegacyText::utf8(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 // Files the image engine leaves to the media engine, by the MIME type the library reports once it

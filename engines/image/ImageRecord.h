@@ -11,8 +11,9 @@
 // image data assembly and the exports consume it. Plain values, copyable, no library types.
 //
 // Keys are the image library's full keys, family.group.tag ("Exif.Photo.ExposureTime",
-// "Iptc.Application2.Keywords", "Xmp.dc.creator"). Every text is valid UTF-8 by construction: a
-// library string that was not valid UTF-8 made its entry be left out.
+// "Iptc.Application2.Keywords", "Xmp.dc.creator"). Texts are Unicode: an IPTC or Exif value that was
+// not UTF-8 in the file is decoded from the encoding it declares, else from the legacy encoding the
+// reader was given, and says so in decodedFrom.
 
 // One Exif tag. "ifd" is the library's IFD name ("IFD0", "Exif", "GPSInfo", "Iop", "IFD1",
 // "SubImage1", ...), or "Makernote" for every maker-note tag.
@@ -20,6 +21,7 @@ struct ExifEntry {
     QString value; // the library's interpreted value, or "(Binary data, N bytes)"
     QString label; // display label; the tag name when the library has none
     QString ifd;
+    QString decodedFrom; // the legacy encoding the value was read in; empty for UTF-8 and UTF-16
     bool operator==(const ExifEntry&) const = default;
 };
 
@@ -27,6 +29,7 @@ struct ExifEntry {
 struct IptcEntry {
     QString label;
     QString value;
+    QString decodedFrom; // as for ExifEntry; set when any joined dataset needed it
     bool operator==(const IptcEntry&) const = default;
 };
 

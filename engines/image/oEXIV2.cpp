@@ -2,8 +2,11 @@
 // XMP, colour-profile and preview steps.
 #include "engines/image/Exiv2Support.h"
 #include "engines/image/ImageRules.h"
+#include "engines/image/LegacyText.h"
 
 #include "core/Log.h"
+
+#include <QStringDecoder>
 
 #include <mutex>
 #include <sstream>
@@ -49,9 +52,113 @@ QList<float> components(const Exiv2::Exifdatum& datum)
     return values;
 }
 
+// A value's text and the legacy encoding it was decoded from (empty for Unicode text).
+struct DecodedText {
+    QString text;
+    QString decodedFrom;
+};
+
+QByteArrayView bytesOf(const std::string& text)
+{
+    return QByteArrayView(text.data(), qsizetype(text.size()));
+}
+
+// Text the file does not say the encoding of: UTF-8 when it is valid UTF-8 (most software
+// writes it without saying so), else the legacy encoding.
+DecodedText undeclaredText(QByteArrayView bytes, const QString& legacyEncoding)
+{
+    if (std::optional<QString> text = LegacyText::utf8(bytes))
+        return {*text, {}};
+    return {LegacyText::withoutPadding(LegacyText::decode(bytes, legacyEncoding)), legacyEncoding};
+}
+
+QByteArray rawBytes(const Exiv2::Exifdatum& datum, Exiv2::ByteOrder order)
+{
+    QByteArray raw(qsizetype(std::max(datum.size(), 0L)), '\0');
+    if (!raw.isEmpty())
+        datum.copy(reinterpret_cast<Exiv2::byte*>(raw.data()), order);
+    return raw;
+}
+
+QByteArrayView upToNul(QByteArrayView bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    return nul < 0 ? bytes : bytes.first(nul);
+}
+
+// A comment-typed value (UserComment, GPSProcessingMethod) read by its 8-byte character-code
+// header, in the library's form ("charset=Ascii text"). Null for a header the standard does not
+// define: the library's text stands then.
+std::optional<DecodedText> commentText(const Exiv2::Exifdatum& datum, Exiv2::ByteOrder order,
+                                       const QString& legacyEncoding)
+{
+    const QByteArray raw = rawBytes(datum, order);
+    if (raw.size() < 8)
+        return std::nullopt;
+    const QByteArrayView header(raw.constData(), 8);
+    const QByteArrayView body = QByteArrayView(raw).sliced(8);
+    if (header == QByteArrayView("ASCII\0\0\0", 8) || header == QByteArrayView("\0\0\0\0\0\0\0\0", 8)) {
+        DecodedText decoded = undeclaredText(upToNul(body), legacyEncoding);
+        if (header.front() == 'A')
+            decoded.text.prepend(QStringLiteral("charset=Ascii "));
+        return decoded;
+    }
+    if (header == QByteArrayView("UNICODE\0", 8)) {
+        // A byte-order mark wins over the file's byte order.
+        QStringDecoder decoder(order == Exiv2::bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE);
+        if (body.startsWith("\xff\xfe"))
+            decoder = QStringDecoder(QStringConverter::Utf16LE);
+        else if (body.startsWith("\xfe\xff"))
+            decoder = QStringDecoder(QStringConverter::Utf16BE);
+        const QString text = decoder.decode(body);
+        return DecodedText{QStringLiteral("charset=Unicode ") + LegacyText::withoutPadding(text), {}};
+    }
+    if (header == QByteArrayView("JIS\0\0\0\0\0", 8)) {
+        const QString shiftJis = QStringLiteral("Shift_JIS");
+        return DecodedText{QStringLiteral("charset=Jis ") + LegacyText::withoutPadding(LegacyText::decode(body, shiftJis)),
+                           shiftJis};
+    }
+    return std::nullopt;
+}
+
+// The Windows Explorer tags of IFD0 (XPTitle, XPComment, XPAuthor, XPKeywords, XPSubject): bytes
+// holding UTF-16LE text.
+bool isWindowsTextTag(const Exiv2::Exifdatum& datum)
+{
+    return datum.groupName() == "Image" && datum.tag() >= 0x9c9b && datum.tag() <= 0x9c9f &&
+           datum.typeId() == Exiv2::unsignedByte;
+}
+
+// The text of an Exif entry as the record shows it; null when the library has none.
+std::optional<DecodedText> exifText(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif, Exiv2::ByteOrder order,
+                                    const QString& legacyEncoding)
+{
+    if (isWindowsTextTag(datum)) {
+        const QByteArray raw = rawBytes(datum, order);
+        return DecodedText{LegacyText::withoutPadding(QStringDecoder(QStringConverter::Utf16LE).decode(raw)), {}};
+    }
+    // The file types these tags "undefined"; the library reads them as comment values.
+    if (dynamic_cast<const Exiv2::CommentValue*>(&datum.value())) {
+        if (std::optional<DecodedText> comment = commentText(datum, order, legacyEncoding))
+            return comment;
+    }
+    return undeclaredText(bytesOf(datum.print(&exif)), legacyEncoding);
+}
+
+// True when the IPTC envelope declares UTF-8 (ISO 2022 "ESC % G", or one of its "ESC % /" forms).
+bool iptcDeclaresUtf8(const Exiv2::IptcData& iptc)
+{
+    const auto charset = iptc.findKey(Exiv2::IptcKey("Iptc.Envelope.CharacterSet"));
+    if (charset == iptc.end())
+        return false;
+    const std::string value = charset->toString();
+    return value.rfind("\x1b%G", 0) == 0 || value.rfind("\x1b%/", 0) == 0;
+}
+
 struct Reader {
     oEXIV2& object;
     ImageRecord& record;
+    QString legacyEncoding; // for text that is neither UTF-8 nor declared
 
     // The position from the four GPS entries, when all four exist.
     void readPosition(const Exiv2::ExifData& exif, EasyAccess& easy)
@@ -81,22 +188,26 @@ struct Reader {
         OrderedEntries<ExifEntry> kept;
         EasyAccess easy;
         try {
+            const Exiv2::ByteOrder order = image.byteOrder();
             for (const Exiv2::Exifdatum& datum : exif) {
                 const std::optional<QString> key = utf8(datum.key());
                 const std::optional<QString> tag = utf8(datum.tagName());
                 std::optional<QString> label = utf8(datum.tagLabel());
                 if (!label || label->isEmpty())
                     label = tag;
-                const std::optional<QString> value = utf8(datum.print(&exif));
                 const std::optional<QString> ifd = utf8(datum.ifdName());
-                if (!key || !tag || !value || value->isEmpty() || !label || label->isEmpty() || !ifd || ifd->isEmpty())
+                if (!key || !tag || !label || label->isEmpty() || !ifd || ifd->isEmpty())
                     continue;
                 if (oEXIV2::skipExifTag(*tag, *ifd, *key))
                     continue;
+                const std::optional<DecodedText> value = exifText(datum, exif, order, legacyEncoding);
+                if (!value || value->text.isEmpty())
+                    continue;
                 const long size = datum.size();
                 const std::optional<QString> summary =
-                    ImageRules::binarySummary(isIntegerOrUndefined(datum.typeId()), size, *value);
-                kept.append(*key, ExifEntry{summary.value_or(*value), *label, *ifd});
+                    ImageRules::binarySummary(isIntegerOrUndefined(datum.typeId()), size, value->text);
+                kept.append(*key, ExifEntry{summary.value_or(value->text), *label, *ifd,
+                                            summary ? QString() : value->decodedFrom});
             }
 
             const auto lens = Exiv2::lensName(exif);
@@ -163,16 +274,22 @@ struct Reader {
     {
         OrderedEntries<IptcEntry> kept;
         try {
-            for (const Exiv2::Iptcdatum& datum : image.iptcData()) {
+            const Exiv2::IptcData& iptc = image.iptcData();
+            const bool declaredUtf8 = iptcDeclaresUtf8(iptc);
+            for (const Exiv2::Iptcdatum& datum : iptc) {
                 const std::optional<QString> key = utf8(datum.key());
                 const std::optional<QString> label = utf8(datum.tagLabel());
-                const std::optional<QString> value = utf8(datum.print());
-                if (!key || !value || value->isEmpty() || !label || label->isEmpty())
+                const std::string printed = datum.print();
+                const DecodedText value = declaredUtf8 ? DecodedText{QString::fromUtf8(bytesOf(printed)), {}}
+                                                       : undeclaredText(bytesOf(printed), legacyEncoding);
+                if (!key || value.text.isEmpty() || !label || label->isEmpty())
                     continue;
                 if (const IptcEntry* earlier = kept.find(*key))
-                    kept.entries.insert(*key, IptcEntry{*label, earlier->value + QStringLiteral(", ") + *value});
+                    kept.entries.insert(*key, IptcEntry{*label, earlier->value + QStringLiteral(", ") + value.text,
+                                                        value.decodedFrom.isEmpty() ? earlier->decodedFrom
+                                                                                    : value.decodedFrom});
                 else
-                    kept.append(*key, IptcEntry{*label, *value});
+                    kept.append(*key, IptcEntry{*label, value.text, value.decodedFrom});
             }
         } catch (const std::exception& error) {
             VLOG("exiv2 exception in Iptc: %s", error.what());
@@ -321,7 +438,16 @@ bool oEXIV2::initializeXmpParser()
     return initialized;
 }
 
-std::unique_ptr<oEXIV2> oEXIV2::initWithFilename(const QString& path)
+namespace {
+
+QString usableEncoding(const QString& name)
+{
+    return LegacyText::canonicalName(name).value_or(LegacyText::defaultEncoding());
+}
+
+} // namespace
+
+std::unique_ptr<oEXIV2> oEXIV2::initWithFilename(const QString& path, const QString& legacyEncoding)
 {
     try {
         Exiv2::Image::AutoPtr image = exiv2support::openGuarded(path);
@@ -333,7 +459,7 @@ std::unique_ptr<oEXIV2> oEXIV2::initWithFilename(const QString& path)
         if (exiv2support::isDeclinedMimeType(image->mimeType()))
             return nullptr;
         object->m_isImage = true;
-        Reader{*object, object->m_data}.prepareData(*image);
+        Reader{*object, object->m_data, usableEncoding(legacyEncoding)}.prepareData(*image);
         return object;
     } catch (...) {
         // Unknown or damaged files are simply not images for this engine.
@@ -341,7 +467,7 @@ std::unique_ptr<oEXIV2> oEXIV2::initWithFilename(const QString& path)
     }
 }
 
-std::unique_ptr<oEXIV2> oEXIV2::initWithMemData(const QByteArray& bytes)
+std::unique_ptr<oEXIV2> oEXIV2::initWithMemData(const QByteArray& bytes, const QString& legacyEncoding)
 {
     try {
         const auto* data = reinterpret_cast<const Exiv2::byte*>(bytes.constData());
@@ -354,14 +480,15 @@ std::unique_ptr<oEXIV2> oEXIV2::initWithMemData(const QByteArray& bytes)
         std::unique_ptr<oEXIV2> object = oEXIV2Private::create();
         image->readMetadata();
         object->m_isImage = true;
-        Reader{*object, object->m_data}.prepareData(*image);
+        Reader{*object, object->m_data, usableEncoding(legacyEncoding)}.prepareData(*image);
         return object;
     } catch (...) {
         return nullptr;
     }
 }
 
-void oEXIV2Private::runStepOnMemory(oEXIV2& object, ImageRecord& record, const QByteArray& bytes, MemoryStep step)
+void oEXIV2Private::runStepOnMemory(oEXIV2& object, ImageRecord& record, const QByteArray& bytes, MemoryStep step,
+                                    const QString& legacyEncoding)
 {
     Exiv2::Image::AutoPtr image;
     try {
@@ -376,7 +503,7 @@ void oEXIV2Private::runStepOnMemory(oEXIV2& object, ImageRecord& record, const Q
         VLOG(step == MemoryStep::Exif ? "HEIF: failed to decode Exif" : "HEIF: failed to decode XMP");
         return;
     }
-    Reader reader{object, record};
+    Reader reader{object, record, usableEncoding(legacyEncoding)};
     if (step == MemoryStep::Exif)
         reader.prepareExif(*image);
     else

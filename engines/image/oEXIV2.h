@@ -49,11 +49,13 @@ public:
     // "image/generic", "video/…" or "audio/…" (left to the media engine).
     // When data().mimeType is "image/heic", "image/heif" or "image/avif", the caller drops the
     // object and reads the file again with initWithHeifFilePath.
-    static std::unique_ptr<oEXIV2> initWithFilename(const QString& path);
+    // legacyEncoding decodes IPTC and Exif text that is neither UTF-8 nor declared otherwise
+    // (a name LegacyText knows; empty or unknown: its default).
+    static std::unique_ptr<oEXIV2> initWithFilename(const QString& path, const QString& legacyEncoding = {});
     // The same from bytes, without the brand and MIME checks; filepath stays absent.
-    static std::unique_ptr<oEXIV2> initWithMemData(const QByteArray& bytes);
+    static std::unique_ptr<oEXIV2> initWithMemData(const QByteArray& bytes, const QString& legacyEncoding = {});
     // HEIF, HEIC and AVIF through libheif; null on any libheif error ("libheif: %s" is logged).
-    static std::unique_ptr<oEXIV2> initWithHeifFilePath(const QString& path);
+    static std::unique_ptr<oEXIV2> initWithHeifFilePath(const QString& path, const QString& legacyEncoding = {});
 
     // The major brand, then the compatible brands in file order; null when the file cannot be
     // read or is shorter than 12 bytes.

@@ -28,7 +28,8 @@ struct oEXIV2Private {
     // library recognises no image; a library failure while opening is logged by the caller's
     // message ("HEIF: failed to decode Exif" / "... XMP").
     enum class MemoryStep { Exif, Xmp };
-    static void runStepOnMemory(oEXIV2& object, ImageRecord& record, const QByteArray& bytes, MemoryStep step);
+    static void runStepOnMemory(oEXIV2& object, ImageRecord& record, const QByteArray& bytes, MemoryStep step,
+                                const QString& legacyEncoding);
 
     static void setRaw(oEXIV2& object, bool raw) { object.m_isRaw = raw; }
     static void setIsImage(oEXIV2& object, bool image) { object.m_isImage = image; }

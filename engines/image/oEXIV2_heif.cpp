@@ -156,7 +156,7 @@ std::optional<QString> oEXIV2::imageFormatInFile(const QString& path)
     return std::nullopt;
 }
 
-std::unique_ptr<oEXIV2> oEXIV2::initWithHeifFilePath(const QString& path)
+std::unique_ptr<oEXIV2> oEXIV2::initWithHeifFilePath(const QString& path, const QString& legacyEncoding)
 {
     if (!oEXIV2Private::isRegularFile(path))
         return nullptr;
@@ -204,9 +204,10 @@ std::unique_ptr<oEXIV2> oEXIV2::initWithHeifFilePath(const QString& path)
                 continue;
             }
             oEXIV2Private::runStepOnMemory(*object, dictionary.result, bytes.mid(offset),
-                                           oEXIV2Private::MemoryStep::Exif);
+                                           oEXIV2Private::MemoryStep::Exif, legacyEncoding);
         } else {
-            oEXIV2Private::runStepOnMemory(*object, dictionary.result, bytes, oEXIV2Private::MemoryStep::Xmp);
+            oEXIV2Private::runStepOnMemory(*object, dictionary.result, bytes, oEXIV2Private::MemoryStep::Xmp,
+                                           legacyEncoding);
         }
     }
 

@@ -91,6 +91,43 @@ TEST_F(MetadataRemoval, removesExactlyTheChosenGroups)
     }
 }
 
+TEST_F(MetadataRemoval, keepsLegacyTextByteForByte)
+{
+    // What stays is written back in the bytes it came in, never converted to UTF-8 on the way.
+    const struct {
+        const char* name;
+        Options options;
+        const char* gone;
+        std::vector<QByteArray> keptBytes;
+    } cases[] = {
+        {"iptc", {false, false, false, true, false}, "Iptc.Application2.City",
+         {"\x8a\xe1rka Nov\xe1kov\xe1", "ASCII\0\0\0Caf\xe9", QByteArray("T\0i\0t\0e\0l\0 \0p\0\xe5\0", 16)}},
+        {"exif", {true, false, false, false, false}, "Exif.Image.Artist",
+         {"Portr\xe4tt p\xe5 Eva", "G\xf6teborg", "\xa9 2004 Nobody", "\xc3\x85sa Str\xc3\xb6m"}},
+    };
+    const ImageRecord before = reread(imageFixture("legacy.jpg"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = copyOf("legacy.jpg");
+        ASSERT_TRUE(oEXIV2::removeMetadata(c.options, path));
+        const QByteArray bytes = fileBytes(path);
+        for (const QByteArray& kept : c.keptBytes)
+            EXPECT_TRUE(bytes.contains(kept)) << kept.toHex().constData();
+        EXPECT_FALSE(bytes.contains("G\xc3\xb6teborg") || bytes.contains("\xc5\xa0\xc3\xa1rka"));
+        const ImageRecord after = reread(path);
+        EXPECT_FALSE(after.exif.contains(c.gone) || after.iptc.contains(c.gone));
+        for (const QString& key : after.exif.keys) {
+            ASSERT_TRUE(before.exif.find(key)) << qPrintable(key);
+            EXPECT_EQ(*after.exif.find(key), *before.exif.find(key)) << qPrintable(key);
+        }
+        for (const QString& key : after.iptc.keys) {
+            ASSERT_TRUE(before.iptc.find(key)) << qPrintable(key);
+            EXPECT_EQ(*after.iptc.find(key), *before.iptc.find(key)) << qPrintable(key);
+        }
+        EXPECT_FALSE(after.exif.isEmpty() && after.iptc.isEmpty());
+    }
+}
+
 TEST_F(MetadataRemoval, keepsThePermissionsOfTheRewrittenFile)
 {
     const QString path = copyOf("camera.jpg");
