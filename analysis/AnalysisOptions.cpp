@@ -24,7 +24,7 @@ QByteArray AnalysisOptions::encode() const
     const quint8 flags = (useSIUnits ? SIUnits : 0) | (useSlowThumbProcessing ? SlowThumbProcessing : 0) |
                          (displayOtherTracksInGeneral ? OtherTracksInGeneral : 0) |
                          (computeFileHashes ? FileHashes : 0) | (skipExtAttributes ? SkipExtAttributes : 0);
-    stream << flags << videoUtility;
+    stream << flags << videoUtility << legacyTextEncoding;
     return bytes;
 }
 
@@ -34,7 +34,7 @@ std::optional<AnalysisOptions> AnalysisOptions::decode(const QByteArray& bytes)
     stream.setVersion(QDataStream::Qt_6_4);
     quint8 flags = 0;
     AnalysisOptions options;
-    stream >> flags >> options.videoUtility;
+    stream >> flags >> options.videoUtility >> options.legacyTextEncoding;
     if (stream.status() != QDataStream::Ok || !stream.atEnd() || (flags & ~AllFlags) != 0)
         return std::nullopt;
     options.useSIUnits = flags & SIUnits;

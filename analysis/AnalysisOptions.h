@@ -15,6 +15,9 @@ struct AnalysisOptions {
     bool computeFileHashes = false;           // the file information includes MD5 and SHA-1 digests
     bool skipExtAttributes = false;           // the file information reads no extended attributes
     QString videoUtility = QStringLiteral("mediainfo"); // "exiftool" sends files that are no images to ExifTool
+    // The encoding of image metadata text that is neither UTF-8 nor declared; empty: the image
+    // engine's default.
+    QString legacyTextEncoding;
 
     bool useExiftoolForVideo() const { return videoUtility == QLatin1String("exiftool"); }
 

@@ -270,7 +270,8 @@ std::optional<ResultRecord> ImageAssembly::prepareExiv2Data(const QString& path,
         const ExifEntry* entry = r.exif.find(key);
         if (!entry)
             continue;
-        const SourceItem item{key, entry->label, entry->value};
+        SourceItem item{key, entry->label, entry->value};
+        item.decodedFrom = entry->decodedFrom;
         if (entry->ifd == QLatin1String("IFD0")) {
             if (!describedImageTags().contains(key))
                 sections[QStringLiteral("Image")].append(item);
@@ -284,7 +285,7 @@ std::optional<ResultRecord> ImageAssembly::prepareExiv2Data(const QString& path,
         QList<SourceItem>& iptc = sections[QStringLiteral("IPTC")];
         for (const QString& key : r.iptc.keys)
             if (const IptcEntry* entry = r.iptc.find(key))
-                iptc.append({key, entry->label, entry->value});
+                iptc.append({key, entry->label, entry->value, false, false, false, false, entry->decodedFrom});
     }
 
     if (!r.xmp.isEmpty()) {

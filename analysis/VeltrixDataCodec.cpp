@@ -142,7 +142,9 @@ public:
         text(v->label);
         styled(v->value);
         byte(static_cast<quint8>(v->skipInExtended | v->skipInExport << 1 | v->skipInComparison << 2 |
-                                 v->isPrivateInfo << 3));
+                                 v->isPrivateInfo << 3 | !v->decodedFrom.isEmpty() << 4));
+        if (!v->decodedFrom.isEmpty())
+            text(v->decodedFrom);
         completed(m_sourceItems, v.get());
     }
     void flatItem(const FlatItemPtr& v)
@@ -165,7 +167,11 @@ public:
     {
         if (!reference(m_nodes, v.get()))
             return;
-        byte(static_cast<quint8>(v->isMediaStream() | v->isGroupTree() << 1 | v->isLocation() << 2));
+        const QString decodedFrom = v->decodedFrom();
+        byte(static_cast<quint8>(v->isMediaStream() | v->isGroupTree() << 1 | v->isLocation() << 2 |
+                                 !decodedFrom.isEmpty() << 3));
+        if (!decodedFrom.isEmpty())
+            text(decodedFrom);
         optionalText(v->key());
         text(v->name());
         optionalStyled(v->value());
@@ -430,11 +436,13 @@ public:
         item->key = text();
         item->label = text();
         item->value = styled();
-        const quint8 f = flags(4);
+        const quint8 f = flags(5);
         item->skipInExtended = f & 1;
         item->skipInExport = f & 2;
         item->skipInComparison = f & 4;
         item->isPrivateInfo = f & 8;
+        if (f & 16)
+            item->decodedFrom = text();
         m_sourceItems.push_back(item);
         return item;
     }
@@ -471,10 +479,12 @@ public:
             return nullptr;
         }
         auto item = std::make_shared<ExtTreeItem>();
-        const quint8 f = flags(3);
+        const quint8 f = flags(4);
         item->setIsMediaStream(f & 1);
         item->setIsGroupTree(f & 2);
         item->setIsLocation(f & 4);
+        if (f & 8)
+            item->setDecodedFrom(text());
         item->setKey(optionalText());
         item->setName(text());
         item->setValue(optionalStyled());

@@ -50,9 +50,9 @@ bool doProcessWithImages(const QString& path, const AnalysisOptions& options, Ta
 {
     // The stages tell a watcher which engine a stuck or crashed analysis was in.
     AnalysisProgress::setStage(AnalysisProgress::Stage::ImageEngine);
-    std::unique_ptr<oEXIV2> image = oEXIV2::initWithFilename(path);
+    std::unique_ptr<oEXIV2> image = oEXIV2::initWithFilename(path, options.legacyTextEncoding);
     if (image && isHeifMimeType(image->data().mimeType))
-        image = oEXIV2::initWithHeifFilePath(path);
+        image = oEXIV2::initWithHeifFilePath(path, options.legacyTextEncoding);
     if (image && image->isImage()) {
         findings.isImage = true;
         GeneralInfo general = ImageAssembly::prepareExiv2General(path, options, *image);

@@ -4,6 +4,7 @@
 #include "analysis/EngineDumps.h"
 #include "analysis/VeltrixData.h"
 #include "core/FileWriting.h"
+#include "engines/image/LegacyText.h"
 #include "export/ComparisonContent.h"
 #include "export/ComparisonExport.h"
 #include "export/ExportDestinationChooser.h"
@@ -217,9 +218,17 @@ int main(int argc, char* argv[])
                                        QStringLiteral("Give up a file when its engine makes no progress for S "
                                                       "seconds (default 20; not with --in-process)."),
                                        QStringLiteral("S"), QStringLiteral("20"));
+    QStringList encodingNames;
+    for (const LegacyText::Encoding& encoding : LegacyText::encodings())
+        encodingNames.append(encoding.name);
+    const QCommandLineOption legacyEncoding(
+        QStringLiteral("legacy-encoding"),
+        QStringLiteral("Read image metadata text that is neither UTF-8 nor declared in NAME (default %1; also %2).")
+            .arg(LegacyText::defaultEncoding(), encodingNames.mid(1).join(QStringLiteral(", "))),
+        QStringLiteral("NAME"), LegacyText::defaultEncoding());
     parser.addOptions({format, output, outputDir, compare, sheet, sortBy, descending, noPrivate, hashes, engine,
                        threads, base2, noXattrs, name, search, hideUnknown, extractCovers, extractPreviews,
-                       extractAttachments, removeMetadata, dump, quiet, inProcess, timeLimit});
+                       extractAttachments, removeMetadata, dump, quiet, inProcess, timeLimit, legacyEncoding});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("Files and folders to analyse; folders are expanded and sorted."),
                                  QStringLiteral("PATH..."));
@@ -288,6 +297,10 @@ int main(int argc, char* argv[])
     const double limitSeconds = parser.value(timeLimit).toDouble(&limitIsNumber);
     if (!limitIsNumber || limitSeconds <= 0 || limitSeconds > 86400)
         return usageError(QStringLiteral("bad time limit '%1' (seconds, more than 0)").arg(parser.value(timeLimit)));
+    const std::optional<QString> encodingName = LegacyText::canonicalName(parser.value(legacyEncoding));
+    if (!encodingName)
+        return usageError(QStringLiteral("unknown legacy encoding '%1' (%2)")
+                              .arg(parser.value(legacyEncoding), encodingNames.join(QStringLiteral(", "))));
     AnalyzerCommand::Options commandOptions;
     commandOptions.inProcess = parser.isSet(inProcess);
     commandOptions.timeLimit = std::chrono::milliseconds(static_cast<qint64>(limitSeconds * 1000));
@@ -314,6 +327,7 @@ int main(int argc, char* argv[])
     settings.setValue(QStringLiteral("MTMode"), *mtMode);
     settings.setValue(QStringLiteral("analyzeInProcess"), parser.isSet(inProcess));
     settings.setValue(QStringLiteral("analyzerTimeLimit"), limitSeconds);
+    settings.setValue(QStringLiteral("legacyTextEncoding"), *encodingName);
     // The first helper loads its engine libraries while this process loads its own and lists the files.
     if (!parser.isSet(dump))
         HelperAnalysisSeam::warmUp(settings);

@@ -1,5 +1,51 @@
 #include "core/ExtTreeItem.h"
 
+#include <QStringList>
+
+#include <mutex>
+
+namespace {
+
+// The encoding names tree items refer to; a handful at most, never removed.
+struct EncodingNames {
+    std::mutex lock;
+    QStringList names;
+};
+
+EncodingNames& encodingNames()
+{
+    static EncodingNames table;
+    return table;
+}
+
+}  // namespace
+
+QString ExtTreeItem::decodedFrom() const
+{
+    if (m_decodedFrom == 0)
+        return {};
+    EncodingNames& table = encodingNames();
+    std::lock_guard guard(table.lock);
+    return table.names.value(m_decodedFrom - 1);
+}
+
+void ExtTreeItem::setDecodedFrom(const QString& encoding)
+{
+    if (encoding.isEmpty()) {
+        m_decodedFrom = 0;
+        return;
+    }
+    EncodingNames& table = encodingNames();
+    std::lock_guard guard(table.lock);
+    qsizetype index = table.names.indexOf(encoding);
+    if (index < 0 && table.names.size() < 255) {
+        table.names.append(encoding);
+        index = table.names.size() - 1;
+    }
+    // Past 255 names (never in practice) the value is still shown, only without its encoding.
+    m_decodedFrom = index < 0 ? 0 : static_cast<quint8>(index + 1);
+}
+
 ExtTreeItemPtr ExtTreeItem::itemWithKey(const QString& key, const QString& name, const StyledText& value)
 {
     auto item = std::make_shared<ExtTreeItem>();
@@ -82,6 +128,7 @@ ExtTreeItemPtr ExtTreeItem::newInstanceWithSameProperties() const
     copy->m_isGroupTree = m_isGroupTree;
     copy->m_children = m_children;
     copy->m_isLocation = m_isLocation;
+    copy->m_decodedFrom = m_decodedFrom;
     return copy;
 }
 

@@ -42,6 +42,8 @@ public:
     // Null when the node was not made from a source item.
     const std::shared_ptr<const SourceItem>& paramDictStore() const { return m_paramDictStore; }
     const FlatItemPtr& flatItem() const { return m_flatItem; }
+    // The legacy encoding the value was decoded from; empty for Unicode text.
+    QString decodedFrom() const;
 
     void setIsMediaStream(bool v) { m_isMediaStream = v; }
     void setIsGroupTree(bool v) { m_isGroupTree = v; }
@@ -53,12 +55,14 @@ public:
     void setChildren(std::shared_ptr<ExtTreeItemList> v) { m_children = std::move(v); }
     void setParamDictStore(std::shared_ptr<const SourceItem> v) { m_paramDictStore = std::move(v); }
     void setFlatItem(FlatItemPtr v) { m_flatItem = std::move(v); }
+    void setDecodedFrom(const QString& encoding);
 
     // The value's characters without styling; absent when there is no value.
     std::optional<QString> stringValue() const;
     // "name: value", or the name alone for a node without value.
     QString extValue() const;
-    // Same key, name, value, flags, index and children list; paramDictStore and flatItem stay behind.
+    // Same key, name, value, flags, decodedFrom, index and children list; paramDictStore and flatItem
+    // stay behind.
     ExtTreeItemPtr newInstanceWithSameProperties() const;
     // Diagnostics only.
     QString description() const;
@@ -67,6 +71,8 @@ private:
     bool m_isMediaStream = false;
     bool m_isGroupTree = false;
     bool m_isLocation = false;
+    // An index into the few encoding names seen (0: none): fits beside the flags at no cost.
+    quint8 m_decodedFrom = 0;
     std::optional<QString> m_key;
     QString m_name;
     std::optional<StyledText> m_value;

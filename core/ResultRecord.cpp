@@ -28,6 +28,7 @@ AssembledStream assembleStream(const QList<SourceItem>& items)
             stream.exportKeys.append(item.key);
         if (!item.skipInExtended) {
             auto node = ExtTreeItem::itemWithKey(item.key, item.label, item.value);
+            node->setDecodedFrom(item.decodedFrom);
             node->setParamDictStore(std::make_shared<const SourceItem>(item));
             stream.nodes.append(node);
         }

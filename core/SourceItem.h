@@ -14,6 +14,9 @@ struct SourceItem {
     bool skipInExport = false;
     bool skipInComparison = false;
     bool isPrivateInfo = false;
+    // The legacy encoding the engine decoded the value from ("windows-1252"); empty when the file
+    // held the text as Unicode.
+    QString decodedFrom;
 
     bool operator==(const SourceItem&) const = default;
 };

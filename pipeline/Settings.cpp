@@ -83,6 +83,8 @@ const QList<std::pair<QString, QVariant>>& Settings::registeredDefaults()
         entry(K::useSlowThumbProcessing, true),
         entry(K::displayOtherTracksInGeneral, false),
         entry(K::videoUtility, QStringLiteral("mediainfo")),
+        // Image metadata text that is neither UTF-8 nor declared is read in this encoding.
+        entry(K::legacyTextEncoding, QStringLiteral("windows-1252")),
         entry(K::computeFileHashes, false),
         entry(K::useSystemMetadata, true),
         entry(K::showCoincidences, false),
@@ -203,5 +205,6 @@ AnalysisOptions Settings::analysisOptions() const
     options.computeFileHashes = flag(K::computeFileHashes);
     options.skipExtAttributes = !flag(K::useSystemMetadata);
     options.videoUtility = valueLocked(K::videoUtility.name).toString();
+    options.legacyTextEncoding = valueLocked(K::legacyTextEncoding.name).toString();
     return options;
 }

@@ -67,6 +67,7 @@ inline constexpr SettingKey<int> mapType{QLatin1String("mapType")};
 inline constexpr SettingKey<bool> useSIUnits{QLatin1String("useSIUnits")};
 inline constexpr SettingKey<bool> useSlowThumbProcessing{QLatin1String("useSlowThumbProcessing")};
 inline constexpr SettingKey<bool> displayOtherTracksInGeneral{QLatin1String("displayOtherTracksInGeneral")};
+inline constexpr SettingKey<QString> legacyTextEncoding{QLatin1String("legacyTextEncoding")};
 inline constexpr SettingKey<QString> videoUtility{QLatin1String("videoUtility")};
 inline constexpr SettingKey<bool> computeFileHashes{QLatin1String("computeFileHashes")};
 inline constexpr SettingKey<bool> useSystemMetadata{QLatin1String("useSystemMetadata")};
@@ -141,6 +142,7 @@ public:
     bool computeFileHashes() const { return get(SettingKeys::computeFileHashes); }
     bool useSystemMetadata() const { return get(SettingKeys::useSystemMetadata); }
     QString videoUtility() const { return get(SettingKeys::videoUtility); }
+    QString legacyTextEncoding() const { return get(SettingKeys::legacyTextEncoding); }
     int mtMode() const { return get(SettingKeys::MTMode); }
     bool debugDataCacher() const { return get(SettingKeys::debugDataCacher); }
     bool hideUnknownFiles() const { return get(SettingKeys::hideUnknownFiles); }

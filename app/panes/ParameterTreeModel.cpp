@@ -1,7 +1,24 @@
 #include "app/panes/ParameterTreeModel.h"
 
+#include "engines/image/LegacyText.h"
+
+#include <QCoreApplication>
 #include <QFont>
 #include <QPoint>
+
+namespace {
+
+// The user's name for an encoding the engine decoded a value from: its title in the choice of
+// legacy encodings, else the encoding's standard name.
+QString encodingTitle(const QString& name)
+{
+    for (const LegacyText::Encoding& encoding : LegacyText::encodings())
+        if (encoding.name == name)
+            return QCoreApplication::translate("LegacyText", encoding.title);
+    return name;
+}
+
+} // namespace
 
 ParameterTreeModel::ParameterTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
@@ -132,10 +149,18 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const
     const bool nameColumn = index.column() == NameColumn;
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         if (nameColumn)
             return item->name();
         return item->stringValue().value_or(QString());
+    case Qt::ToolTipRole: {
+        if (nameColumn)
+            return item->name();
+        const QString value = item->stringValue().value_or(QString());
+        const QString encoding = item->decodedFrom();
+        if (encoding.isEmpty())
+            return value;
+        return tr("%1\n\nRead from the file as %2").arg(value, encodingTitle(encoding));
+    }
     case Qt::FontRole:
         if (nameColumn && item->isGroupTree()) {
             QFont bold;

@@ -3,6 +3,7 @@
 #include "ui_Preferences.h"
 
 #include "analysis/EngineVersions.h"
+#include "engines/image/LegacyText.h"
 #include "pipeline/Settings.h"
 
 #include <QActionGroup>
@@ -147,13 +148,20 @@ void PreferencesWindowController::bindControls()
         connect(spin, &QSpinBox::valueChanged, this, [this, key](int value) { m_settings.setValue(key, value); });
     }
     // The stored value of each entry, in the order of the layout's entries.
-    const QHash<QString, QVariantList> choices = {
+    QHash<QString, QVariantList> choices = {
         {SettingKeys::openTab.name, {0, 1, 2, 3, 4}},
         {SettingKeys::sidebarPos.name, {0, 1}},
         {SettingKeys::videoUtility.name, {QStringLiteral("mediainfo"), QStringLiteral("exiftool")}},
         // 0 and 1 both mean one file at a time; 256 is the processor count.
         {SettingKeys::MTMode.name, {0, 2, 4, 8, 256}},
     };
+    // The legacy text encodings are the image engine's list, not the layout's.
+    QVariantList encodings;
+    for (const LegacyText::Encoding& encoding : LegacyText::encodings()) {
+        m_ui->legacyTextEncoding->addItem(QCoreApplication::translate("LegacyText", encoding.title));
+        encodings.append(encoding.name);
+    }
+    choices.insert(SettingKeys::legacyTextEncoding.name, encodings);
     for (QComboBox* combo : m_window->findChildren<QComboBox*>()) {
         const QString key = combo->objectName();
         const QVariantList values = choices.value(key);

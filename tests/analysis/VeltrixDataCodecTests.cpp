@@ -55,6 +55,7 @@ void expectSameNode(const ExtTreeItemPtr& a, const ExtTreeItemPtr& b)
     EXPECT_EQ(a->name(), b->name());
     expectSameStyled(a->value(), b->value());
     EXPECT_EQ(a->mediaStreamIndex(), b->mediaStreamIndex());
+    EXPECT_EQ(a->decodedFrom(), b->decodedFrom());
     ASSERT_EQ(a->children() == nullptr, b->children() == nullptr);
     if (a->children())
         expectSameNodes(*a->children(), *b->children());
@@ -318,7 +319,8 @@ TEST(TheCompactForm, keepsRealAnalysesOfEveryEngineAsTheyWere)
     const AnalysisOptions exiftool{.videoUtility = QStringLiteral("exiftool")};
     for (const AnalysisOptions& options : {everything, base2, exiftool}) {
         for (const char* name : {"/media/video.mp4", "/media/multi.mkv", "/media/cover.mp3", "/media/mono.wav",
-                                 "/image/camera.jpg", "/image/photo.heic", "/image/plain.png", "/media/notes.txt"}) {
+                                 "/image/camera.jpg", "/image/photo.heic", "/image/plain.png", "/image/legacy.jpg",
+                                 "/media/notes.txt"}) {
             SCOPED_TRACE(std::string(name) + " with " + options.videoUtility.toStdString());
             const std::shared_ptr<VeltrixData> data =
                 VeltrixData::dataAboutFileWithOptionsAndExifTool(fixtures + QLatin1String(name), options, bridge.get());

@@ -83,6 +83,30 @@ TEST(TheCommandLine, honoursItsAnalysisAndOutputOptions)
     EXPECT_TRUE(open.out.contains(QStringLiteral("MD5 hash: ") + md5)) << open.out.toStdString();
 }
 
+TEST(TheCommandLine, readsLegacyMetadataTextInTheEncodingItIsGiven)
+{
+    // Through the helper and in process alike: the option reaches the image engine either way.
+    const struct {
+        QStringList options;
+        QString city;
+    } cases[] = {
+        {{}, QStringLiteral("City: Gšteborg\n")},
+        {{QStringLiteral("--legacy-encoding"), QStringLiteral("MacRoman")}, QStringLiteral("City: Göteborg\n")},
+        {{QStringLiteral("--in-process"), QStringLiteral("--legacy-encoding"), QStringLiteral("macintosh")},
+         QStringLiteral("City: Göteborg\n")},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = cli(c.options + QStringList{imageFixture("iptc-macroman.jpg")});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(c.city)) << c.options.join(QLatin1Char(' ')).toStdString() << "\n"
+                                              << run.out.toStdString();
+    }
+    const CliRun bad = cli({QStringLiteral("--legacy-encoding"), QStringLiteral("klingon"),
+                            imageFixture("iptc-macroman.jpg")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("unknown legacy encoding 'klingon'"))) << bad.err.toStdString();
+}
+
 TEST(TheCommandLine, namesEveryFileItCannotReadAndExitsWithOne)
 {
     QTemporaryDir dir;

@@ -26,6 +26,7 @@ TEST(TheSettings, readTheRegisteredDefaultsWhenNothingIsStored)
     const std::pair<const char*, QVariant> expected[] = {
         {"MTMode", 0},
         {"videoUtility", QStringLiteral("mediainfo")},
+        {"legacyTextEncoding", QStringLiteral("windows-1252")},
         {"sidebarWidth", 160.0},
         {"compareFilesLimit", 70},
         {"wrapLongLines", true},
@@ -38,7 +39,7 @@ TEST(TheSettings, readTheRegisteredDefaultsWhenNothingIsStored)
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(settings.value(QString::fromLatin1(key)), value) << key;
-    EXPECT_EQ(Settings::registeredDefaults().size(), 36);
+    EXPECT_EQ(Settings::registeredDefaults().size(), 37);
 
     EXPECT_EQ(settings.mtMode(), 0);
     EXPECT_EQ(settings.videoUtility(), QStringLiteral("mediainfo"));
@@ -55,6 +56,7 @@ TEST(TheSettings, giveTheAnalysisOptionsTheWorkersPassOn)
     Settings settings(iniIn(dir));
     AnalysisOptions defaults;
     defaults.useSlowThumbProcessing = true;
+    defaults.legacyTextEncoding = QStringLiteral("windows-1252");
     EXPECT_EQ(settings.analysisOptions(), defaults);
 
     settings.setValue(QStringLiteral("useSystemMetadata"), false);
@@ -62,12 +64,14 @@ TEST(TheSettings, giveTheAnalysisOptionsTheWorkersPassOn)
     settings.setValue(QStringLiteral("computeFileHashes"), true);
     settings.setValue(QStringLiteral("useSIUnits"), false);
     settings.setValue(QStringLiteral("displayOtherTracksInGeneral"), true);
+    settings.setValue(QStringLiteral("legacyTextEncoding"), QStringLiteral("macintosh"));
     const AnalysisOptions options = settings.analysisOptions();
     EXPECT_TRUE(options.skipExtAttributes);
     EXPECT_TRUE(options.useExiftoolForVideo());
     EXPECT_TRUE(options.computeFileHashes);
     EXPECT_FALSE(options.useSIUnits);
     EXPECT_TRUE(options.displayOtherTracksInGeneral);
+    EXPECT_EQ(options.legacyTextEncoding, QStringLiteral("macintosh"));
 }
 
 TEST(TheSettings, keepStoredValuesWithTheirTypesAcrossInstances)

@@ -1,5 +1,6 @@
 #include "PanesTestSupport.h"
 
+#include "analysis/VeltrixDataCodec.h"
 #include "app/panes/ParameterTreeModel.h"
 
 #include <QAbstractItemModelTester>
@@ -82,6 +83,40 @@ TEST(TheParameterTreeModel, showsTheGroupsAndValuesOfAnalysedFixtures)
 
         model.clear();
         EXPECT_EQ(model.rowCount(), 0);
+    }
+}
+
+TEST(TheParameterTreeModel, namesTheEncodingOfValuesReadFromALegacyEncoding)
+{
+    const VeltrixDataPtr data = analysedFixture(QStringLiteral("image/legacy.jpg"));
+    ASSERT_NE(data, nullptr);
+    // Also after the compact form the helper hands results back in, and in a search's copy.
+    const VeltrixDataPtr decoded = VeltrixDataCodec::decode(VeltrixDataCodec::encode(*data));
+    ASSERT_NE(decoded, nullptr);
+    const struct {
+        const char* way;
+        ExtTreeItemList tree;
+    } trees[] = {
+        {"analysed", *data->extendedContent()},
+        {"decoded", *decoded->extendedContent()},
+        {"searched", *decoded->extendedContentHaving(QStringLiteral("e"))},
+    };
+    for (const auto& t : trees) {
+        SCOPED_TRACE(t.way);
+        ParameterTreeModel model;
+        model.setTree(t.tree);
+        const auto tooltip = [&](const char* name) {
+            const QModelIndex row = findRow(model, QString::fromLatin1(name));
+            return row.isValid() ? row.siblingAtColumn(ParameterTreeModel::ValueColumn).data(Qt::ToolTipRole).toString()
+                                 : QStringLiteral("(no row)");
+        };
+        const QModelIndex city = findRow(model, QStringLiteral("City"));
+        ASSERT_TRUE(city.isValid());
+        EXPECT_EQ(city.siblingAtColumn(ParameterTreeModel::ValueColumn).data().toString(), QStringLiteral("Göteborg"));
+        EXPECT_EQ(tooltip("City"), QStringLiteral("Göteborg\n\nRead from the file as Western (Windows-1252)"));
+        EXPECT_EQ(tooltip("Artist"), QStringLiteral("Šárka Nováková\n\nRead from the file as Western (Windows-1252)"));
+        // Unicode text, as UTF-8 or UTF-16, carries no note.
+        EXPECT_EQ(tooltip("Windows Title"), QStringLiteral("Titel på svenska"));
     }
 }
 

@@ -97,7 +97,8 @@ TEST_F(ThePreferencesWindow, hasOneControlPerSettingThatChangesBehaviour)
                             "MTMode",
                             "debugDataCacher",
                             "analyzeInProcess",
-                            "analyzerTimeLimit"};
+                            "analyzerTimeLimit",
+                            "legacyTextEncoding"};
     expected.sort();
     EXPECT_EQ(keys, expected);
 }
@@ -156,6 +157,7 @@ TEST_F(ThePreferencesWindow, storesSpinAndChoiceValuesAndShowsStoredOnes)
         {"videoUtility", 1, QStringLiteral("exiftool"), QStringLiteral("mediainfo"), 0},
         {"MTMode", 4, 256, 8, 3},
         {"MTMode", 1, 2, 1, 0}, // 1 and 0 both mean one file at a time
+        {"legacyTextEncoding", 2, QStringLiteral("macintosh"), QStringLiteral("KOI8-R"), 6},
     };
     for (const auto& c : cases) {
         const QString key = QString::fromLatin1(c.key);
