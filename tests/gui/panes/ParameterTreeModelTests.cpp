@@ -99,7 +99,7 @@ TEST(TheParameterTreeModel, namesTheEncodingOfValuesReadFromALegacyEncoding)
     } trees[] = {
         {"analysed", *data->extendedContent()},
         {"decoded", *decoded->extendedContent()},
-        {"searched", *decoded->extendedContentHaving(QStringLiteral("e"))},
+        {"searched", *decoded->extendedContentHaving(QStringLiteral("o"))},
     };
     for (const auto& t : trees) {
         SCOPED_TRACE(t.way);
