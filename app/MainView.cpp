@@ -36,7 +36,6 @@ namespace {
 constexpr int kBusyIndicatorDelayMs = 400;
 constexpr int kNoticeSliceMs = 8;
 constexpr qint64 kRearrangeIntervalMs = 100;
-const QString kCanNotProcess = QStringLiteral("Can not process the file");
 
 // Escape and Return in the search fields, as the filter's key table says.
 class SearchFieldKeys : public QObject {
@@ -351,7 +350,7 @@ bool MainView::isBusyIndicatorShown() const
 
 void MainView::setFailedText(const FilelistItemPtr& item)
 {
-    m_ui.labelGeneralFormat->setText(kCanNotProcess);
+    m_ui.labelGeneralFormat->setText(tr("Can not process the file"));
     m_ui.labelGeneralKind->setText(item ? item->failureReason() : QString());
 }
 
@@ -683,8 +682,8 @@ void MainView::updateTotalDurationAndFileCount()
     m_ui.labelTotalDuration->show();
     const int arrangedCount = m_arranged->rowCount();
     const bool everyItemArranged = arrangedCount == items.size();
-    const QString files = everyItemArranged ? tr("%1 files").arg(arrangedCount)
-                                            : tr("%1 files (of %2 total)").arg(arrangedCount).arg(items.size());
+    const QString files = everyItemArranged ? tr("%n files", nullptr, arrangedCount)
+                                            : tr("%n files (of %1 total)", nullptr, arrangedCount).arg(items.size());
     const bool done = m_worker && m_worker->processingIsDone();
     if (!done) {
         m_ui.labelTotalDuration->setText(files);

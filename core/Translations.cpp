@@ -8,7 +8,8 @@
 
 QString Translations::folder()
 {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/veltrix/translations"));
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("../share/veltrix/translations"));
 }
 
 QString Translations::install()

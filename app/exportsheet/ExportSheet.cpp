@@ -57,15 +57,15 @@ ExportSheet::ExportSheet(Settings& settings, ExportEntryList entries, QWidget* w
     : QDialog(window), m_settings(settings), m_entries(std::move(entries))
 {
     setObjectName(QStringLiteral("exportSheet"));
-    setWindowTitle(QStringLiteral("Export"));
+    setWindowTitle(tr("Export"));
     setWindowModality(Qt::WindowModal);
 
     auto* layout = new QVBoxLayout(this);
-    auto* heading =
-        new QLabel(m_entries.size() == 1 ? QStringLiteral("Export the analysis of \u201c%1\u201d")
-                                               .arg(QFileInfo(m_entries.first().filename).fileName())
-                                         : QStringLiteral("Export the analysis of %1 files").arg(m_entries.size()),
-                   this);
+    auto* heading = new QLabel(
+        m_entries.size() == 1
+            ? tr("Export the analysis of \u201c%1\u201d").arg(QFileInfo(m_entries.first().filename).fileName())
+            : tr("Export the analysis of %n files", nullptr, int(m_entries.size())),
+        this);
     heading->setObjectName(QStringLiteral("heading"));
     QFont bold = heading->font();
     bold.setBold(true);
@@ -77,11 +77,11 @@ ExportSheet::ExportSheet(Settings& settings, ExportEntryList entries, QWidget* w
     m_format->setObjectName(QStringLiteral("format"));
     for (const QString& format : formats())
         m_format->addItem(formatName(format), format);
-    form->addRow(QStringLiteral("Format:"), m_format);
+    form->addRow(tr("Format:"), m_format);
 
-    m_compound = new QRadioButton(QStringLiteral("One file for all results"), this);
+    m_compound = new QRadioButton(tr("One file for all results"), this);
     m_compound->setObjectName(QStringLiteral("compound"));
-    m_separate = new QRadioButton(QStringLiteral("One file per result"), this);
+    m_separate = new QRadioButton(tr("One file per result"), this);
     m_separate->setObjectName(QStringLiteral("separate"));
     auto* type = new QButtonGroup(this);
     type->addButton(m_compound);
@@ -89,12 +89,11 @@ ExportSheet::ExportSheet(Settings& settings, ExportEntryList entries, QWidget* w
     auto* typeBox = new QVBoxLayout;
     typeBox->addWidget(m_compound);
     typeBox->addWidget(m_separate);
-    form->addRow(QStringLiteral("Files:"), typeBox);
+    form->addRow(tr("Files:"), typeBox);
 
-    m_withoutPrivate = new QCheckBox(QStringLiteral("Leave out private file information"), this);
+    m_withoutPrivate = new QCheckBox(tr("Leave out private file information"), this);
     m_withoutPrivate->setObjectName(QStringLiteral("withoutPrivate"));
-    m_withoutPrivate->setToolTip(
-        QStringLiteral("The file's location, dates, comments, tags and origin are not written."));
+    m_withoutPrivate->setToolTip(tr("The file's location, dates, comments, tags and origin are not written."));
     form->addRow(QString(), m_withoutPrivate);
     layout->addLayout(form);
 
@@ -146,7 +145,7 @@ QStringList ExportSheet::formats()
 QString ExportSheet::formatName(const QString& format)
 {
     if (format == QLatin1String("txt"))
-        return QStringLiteral("Text");
+        return tr("Text");
     if (format == QLatin1String("plist"))
         return format;
     return format.toUpper();
@@ -190,15 +189,14 @@ void ExportSheet::finish(int code)
 
 void ExportSheet::showNotWrittenMessage(int code)
 {
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("Export"),
-                        QStringLiteral("The export file could not be written."), QMessageBox::Ok, parentWidget());
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Export"), tr("The export file could not be written."),
+                                QMessageBox::Ok, parentWidget());
     box->setObjectName(QStringLiteral("exportNotWritten"));
-    box->setInformativeText(
-        m_destination ? QStringLiteral("Veltrix could not write \u201c%1\u201d. Check that the folder exists and is "
-                                       "writable and that the disk has room, then export again.")
-                            .arg(*m_destination)
-                      : QStringLiteral("The content of the export could not be produced."));
+    box->setInformativeText(m_destination
+                                ? tr("Veltrix could not write \u201c%1\u201d. Check that the folder exists and is "
+                                     "writable and that the disk has room, then export again.")
+                                      .arg(*m_destination)
+                                : tr("The content of the export could not be produced."));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     connect(box, &QMessageBox::finished, this, [this, code] { done(code); });
