@@ -38,6 +38,14 @@ struct CommandLine {
     Q_DECLARE_TR_FUNCTIONS(CommandLine)
 };
 
+// Texts of Qt's parser that Qt's own translations lack in some languages: ours carry them, and the
+// parser finds them there.
+[[maybe_unused]] constexpr const char* kParserTexts[] = {
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Displays help on commandline options."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Displays help including Qt specific options."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Displays version information."),
+};
+
 void printErr(const QString& text)
 {
     std::fprintf(stderr, "veltrix-cli: %s\n", qUtf8Printable(text));

@@ -51,7 +51,7 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <location filename="../cli/main.cpp" line="+49"/>
+        <location filename="../cli/main.cpp" line="+57"/>
         <source>Try &apos;veltrix-cli --help&apos; for more information.</source>
         <translation>Pour en savoir plus, faites « veltrix-cli --help ».</translation>
     </message>
@@ -499,17 +499,18 @@
     <name>ExportSheet</name>
     <message>
         <location filename="../app/exportsheet/ExportSheet.cpp" line="+60"/>
+        <location line="+132"/>
         <location filename="../app/exportsheet/PanelDestinationChooser.cpp" line="+34"/>
         <source>Export</source>
         <translation>Exporter</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-126"/>
         <source>Export the analysis of “%1”</source>
         <translation>Exporter l’analyse de « %1 »</translation>
     </message>
     <message numerus="yes">
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Export the analysis of %n files</source>
         <translation>
             <numerusform>Exporter l’analyse de %n fichier</numerusform>
@@ -542,7 +543,7 @@
         <translation>Omettre les informations privées des fichiers</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>The file&apos;s location, dates, comments, tags and origin are not written.</source>
         <translation>L’emplacement, les dates, les commentaires, les étiquettes et l’origine des fichiers ne sont pas écrits.</translation>
     </message>
@@ -552,12 +553,12 @@
         <translation>Texte</translation>
     </message>
     <message>
-        <location line="+46"/>
+        <location line="+44"/>
         <source>The export file could not be written.</source>
         <translation>Le fichier d’exportation n’a pas pu être écrit.</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>Veltrix could not write “%1”. Check that the folder exists and is writable and that the disk has room, then export again.</source>
         <translation>Veltrix n’a pas pu écrire « %1 ». Vérifiez que le dossier existe et est accessible en écriture et que le disque a de la place, puis exportez de nouveau.</translation>
     </message>
@@ -575,7 +576,7 @@
         <translation>Aucun dossier temporaire n’a pu être créé pour les images de « %1 ».</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+11"/>
         <source>“%1” holds no previews.</source>
         <translation>« %1 » ne contient aucun aperçu.</translation>
     </message>
@@ -746,6 +747,54 @@
         <location line="+8"/>
         <source>Remove this rule</source>
         <translation>Supprimer cette règle</translation>
+    </message>
+</context>
+<context>
+    <name>HelperAnalysisSeam</name>
+    <message>
+        <location filename="../pipeline/analyzer/HelperAnalysisSeam.cpp" line="+28"/>
+        <source>the image engine</source>
+        <translation>le moteur d’images</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the media engine</source>
+        <translation>le moteur multimédia</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>reading the file</source>
+        <translation>la lecture du fichier</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>the analyzer</source>
+        <translation>l’analyseur</translation>
+    </message>
+    <message>
+        <location line="+52"/>
+        <source>reading the file stopped making progress</source>
+        <translation>la lecture du fichier ne progresse plus</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 stopped responding</source>
+        <translation>%1 ne répond plus</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1 crashed</source>
+        <translation>%1 a planté</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the analyzer crashed (signal %1)</source>
+        <translation>l’analyseur a planté (signal %1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the analyzer ended unexpectedly (exit status %1)</source>
+        <translation>l’analyseur s’est arrêté de façon inattendue (code de sortie %1)</translation>
     </message>
 </context>
 <context>
@@ -1198,7 +1247,7 @@
         <translation>Supprimer la localisation</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Remove Metadata</source>
         <translation>Supprimer les métadonnées</translation>
     </message>
@@ -1263,17 +1312,17 @@
         <translation>%1 sera réécrit sur place.</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+8"/>
         <source>Rewrite %1?</source>
         <translation>Réécrire %1 ?</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>The chosen metadata is removed from %1 in place. This cannot be undone.</source>
         <translation>Les métadonnées choisies sont supprimées de %1 sur place. Cette opération est irréversible.</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Remove</source>
         <translation>Supprimer</translation>
     </message>
@@ -1283,12 +1332,12 @@
         <translation>Arrêt après le fichier en cours…</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Rewriting “%1” (%2 of %3)</source>
         <translation>Réécriture de « %1 » (%2 sur %3)</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+24"/>
         <source>Stopped</source>
         <translation>Arrêté</translation>
     </message>
@@ -1319,12 +1368,12 @@
 <context>
     <name>PanelDestinationChooser</name>
     <message>
-        <location filename="../app/exportsheet/PanelDestinationChooser.cpp" line="+11"/>
+        <location filename="../app/exportsheet/PanelDestinationChooser.cpp" line="+12"/>
         <source>Select folder to save the files</source>
         <translation>Choisissez le dossier où enregistrer les fichiers</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Select</source>
         <translation>Choisir</translation>
     </message>
@@ -1583,7 +1632,12 @@
         <translation>Aperçu rapide</translation>
     </message>
     <message>
-        <location line="+99"/>
+        <location line="+75"/>
+        <source>Loading…</source>
+        <translation>Chargement…</translation>
+    </message>
+    <message>
+        <location line="+24"/>
         <source>No file selected</source>
         <translation>Aucun fichier sélectionné</translation>
     </message>
@@ -1591,6 +1645,24 @@
         <location line="+34"/>
         <source>, embedded picture</source>
         <translation>, image intégrée</translation>
+    </message>
+</context>
+<context>
+    <name>QCommandLineParser</name>
+    <message>
+        <location filename="../cli/main.cpp" line="-415"/>
+        <source>Displays help on commandline options.</source>
+        <translation>Afficher l’aide sur les options de la ligne de commande.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Displays help including Qt specific options.</source>
+        <translation>Afficher l’aide, y compris les options propres à Qt.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Displays version information.</source>
+        <translation>Afficher les informations de version.</translation>
     </message>
 </context>
 <context>

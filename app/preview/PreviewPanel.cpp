@@ -94,7 +94,7 @@ void PreviewPanel::setItem(const QString& path, const VeltrixDataPtr& data)
     m_image = QImage();
     updateTitle();
     m_title->setToolTip(path);
-    m_message->setText(QStringLiteral("Loading\u2026"));
+    m_message->setText(tr("Loading\u2026"));
     m_stack->setCurrentIndex(MessagePage);
 
     QPointer<PreviewPanel> self(this);
