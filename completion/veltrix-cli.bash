@@ -1,4 +1,5 @@
 # bash completion for veltrix-cli                                  -*- shell-script -*-
+# shellcheck disable=SC2207,SC2034  # the bash-completion idioms: COMPREPLY=($(compgen ...)), cword
 #
 # The option names come from the program's own --help at completion time (read once per shell),
 # so options added to the program complete without a change here; only the values of options
@@ -9,7 +10,7 @@ _veltrix_cli_help()
     local program=$1
     if [[ ${_veltrix_cli_help_of-} != "$program" ]]; then
         # --in-process spares the analyzer launcher that the program starts otherwise.
-        _veltrix_cli_help_text=$(LC_ALL=C LANGUAGE= "$program" --in-process --help 2>/dev/null)
+        _veltrix_cli_help_text=$(LC_ALL=C LANGUAGE='' "$program" --in-process --help 2>/dev/null)
         _veltrix_cli_help_of=$program
     fi
 }

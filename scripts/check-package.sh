@@ -8,7 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 debs=(dist/veltrix_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "expected exactly one dist/veltrix_*.deb" >&2; exit 1; }
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+  echo "expected exactly one dist/veltrix_*.deb" >&2
+  exit 1
+fi
 deb=${debs[0]}
 failed=0
 fail() { echo "check-package: $*" >&2; failed=1; }

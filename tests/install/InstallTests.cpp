@@ -61,7 +61,7 @@ protected:
         const ProgramRun ldd = run(QStringLiteral("ldd"), {program});
         ASSERT_EQ(ldd.status, 0) << ldd.err.toStdString();
         EXPECT_FALSE(ldd.out.contains(QStringLiteral("not found"))) << ldd.out.toStdString();
-        const QString marker = QStringLiteral("libtagrelay.so => ");
+        const QString marker = QStringLiteral("libtagrelay.so.0 => ");
         const qsizetype from = ldd.out.indexOf(marker);
         ASSERT_GE(from, 0) << ldd.out.toStdString();
         const qsizetype start = from + marker.size();
