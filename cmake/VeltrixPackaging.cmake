@@ -21,6 +21,15 @@ add_custom_target(veltrix_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/share/doc/ve
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/share/doc/veltrix/changelog.gz
         DESTINATION ${VELTRIX_DOC_DIR})
 
+# Everything the install lays out, so that scripts/package.sh builds no more than that.
+add_custom_target(veltrix_installed_files)
+foreach(installed veltrix veltrix-cli veltrix-analyzer tagrelay tagrelay_bundle wardlet veltrix_man veltrix_translations
+        veltrix_changelog)
+  if(TARGET ${installed})
+    add_dependencies(veltrix_installed_files ${installed})
+  endif()
+endforeach()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME veltrix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -35,8 +44,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS /usr/${VELTRIX_PRIVATE_LIBDIR})
-# ExifTool runs as a program, so no library dependency names it; the SVG icons need Qt's plugin.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libimage-exiftool-perl, qt6-svg-plugins")
+# ExifTool runs as a program, so no library dependency names it; the SVG icons need Qt's SVG
+# plugins, which Debian 12 ships in libqt6svg6 (there is no qt6-svg-plugins before Debian 13).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libimage-exiftool-perl, libqt6svg6")
 # Qt's own translations of its standard dialogs; the window runs without them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "inspector of the technical parameters and metadata of media files

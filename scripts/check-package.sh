@@ -33,25 +33,27 @@ done
 grep -E '^/usr/include/|libtagrelay\.so$|^/(etc|opt|usr/local)/' <<<"$contents" && fail "holds files it should not"
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for dependency in libimage-exiftool-perl 'libmediainfo0v5' 'libexiv2-27' 'libheif1' 'libqt6widgets6' 'libc6'; do
+for dependency in libimage-exiftool-perl libqt6svg6 'libmediainfo0v5' 'libexiv2-27' 'libheif1' 'libqt6widgets6' 'libc6'; do
   grep -q "$dependency" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
 apt-get --simulate --quiet install "./$deb" >/dev/null || fail "apt-get cannot satisfy the dependencies"
 
-lintian_out=$(lintian --fail-on error --display-info "$deb") || fail "lintian reports errors"
-[ -n "$lintian_out" ] && echo "$lintian_out" >&2
+lintian_out=$(lintian --fail-on error --display-info "$deb" 2>&1) || fail "lintian reports errors"
+grep -v 'running with root privileges' <<<"$lintian_out" >&2 || true
 
 # Install and purge in a throwaway root; only dpkg's own database may remain.
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+trap 'rm -rf "$root" "$root.log"' EXIT
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/log"
 touch "$root/var/lib/dpkg/status"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(fakeroot)
 dpkg_root=("${as_root[@]}" dpkg --root="$root" --log=/dev/null --force-depends --force-not-root --force-script-chrootless)
-"${dpkg_root[@]}" --install "$deb" >/dev/null || fail "dpkg cannot install it"
+# Its dependencies are absent there: dpkg's complaints about them are expected, kept for a failure.
+"${dpkg_root[@]}" --install "$deb" >"$root.log" 2>&1 || fail "dpkg cannot install it: $(cat "$root.log")"
 [ -x "$root/usr/bin/veltrix-cli" ] || fail "nothing installed in the throwaway root"
-"${dpkg_root[@]}" --purge veltrix >/dev/null || fail "dpkg cannot purge it"
+"${dpkg_root[@]}" --purge veltrix >"$root.log" 2>&1 || fail "dpkg cannot purge it: $(cat "$root.log")"
+rm -f "$root.log"
 left=$(cd "$root" && find . -mindepth 1 ! -path './var' ! -path './var/lib' ! -path './var/log' ! -path './var/lib/dpkg*')
 [ -z "$left" ] || fail "left behind after purge: $left"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Writes dist/veltrix_<version>_<arch>.deb from the release build tree, build/: configures and
-# builds it when needed (nothing when it is up to date), then lets CPack install that tree into a
-# staging folder and make the package; the package never costs another build.
+# Writes dist/veltrix_<version>_<arch>.deb from the release build tree, build/: configures it when
+# needed and builds what the package holds (nothing when it is up to date), then lets CPack install
+# that tree into a staging folder and make the package; the package never costs another build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 if [ ! -f build/CMakeCache.txt ]; then
   cmake --preset release >/dev/null
 fi
-cmake --build build -j "$(nproc)" >&2
+cmake --build build -j "$(nproc)" --target veltrix_installed_files >&2
 
 rm -f dist/veltrix_*.deb
 cpack --config build/CPackConfig.cmake -G DEB >&2
