@@ -695,7 +695,7 @@
     <message>
         <location filename="../app/FilelistTable.cpp" line="+284"/>
         <source>Remove</source>
-        <translation>Supprimer</translation>
+        <translation>Retirer de la liste</translation>
     </message>
     <message>
         <location line="+3"/>
@@ -710,7 +710,7 @@
     <message>
         <location line="+3"/>
         <source>Quick Look</source>
-        <translation>Aperçu rapide</translation>
+        <translation>Coup d’œil</translation>
     </message>
 </context>
 <context>
@@ -1059,7 +1059,7 @@
     <message>
         <location line="-83"/>
         <source>Quick Look</source>
-        <translation>Aperçu rapide</translation>
+        <translation>Coup d’œil</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -1629,7 +1629,7 @@
     <message>
         <location filename="../app/preview/PreviewPanel.cpp" line="+22"/>
         <source>Quick Look</source>
-        <translation>Aperçu rapide</translation>
+        <translation>Coup d’œil</translation>
     </message>
     <message>
         <location line="+75"/>
