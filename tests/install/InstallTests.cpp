@@ -212,7 +212,8 @@ TEST_F(TheInstalledLayout, hasAManualPageListingEveryOptionOfTheHelp)
     EXPECT_TRUE(page.out.contains(QStringLiteral(".SH \"EXIT STATUS\""))) << page.out.toStdString();
     QProcessEnvironment english = QProcessEnvironment::systemEnvironment();
     english.insert(QStringLiteral("LANGUAGE"), QStringLiteral("C"));
-    const ProgramRun help = run(at("bin/veltrix-cli"), {QStringLiteral("--in-process"), QStringLiteral("--help")}, english);
+    const ProgramRun help =
+        run(at("bin/veltrix-cli"), {QStringLiteral("--in-process"), QStringLiteral("--help")}, english);
     ASSERT_EQ(help.status, 0);
     const QRegularExpression option(QStringLiteral("--[a-z0-9-]+"));
     qsizetype count = 0;
@@ -250,13 +251,15 @@ TEST_F(TheInstalledLayout, completesOptionsAndTheirValuesInBash)
     };
     for (const Case& c : cases) {
         // The line's last word is completed, with the program found on PATH as a user's shell would.
-        const QString script = QStringLiteral(
-            "source %1; source %2; COMP_LINE='%3'; COMP_POINT=${#COMP_LINE}; "
-            "read -ra COMP_WORDS <<<\"$COMP_LINE\"; [[ $COMP_LINE == *' ' ]] && COMP_WORDS+=(''); "
-            "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _veltrix_cli veltrix-cli; printf '%s\\n' \"${COMPREPLY[@]}\"")
-                                   .arg(bashCompletion, at("share/bash-completion/completions/veltrix-cli"), c.line);
+        const QString script =
+            QStringLiteral(
+                "source %1; source %2; COMP_LINE='%3'; COMP_POINT=${#COMP_LINE}; "
+                "read -ra COMP_WORDS <<<\"$COMP_LINE\"; [[ $COMP_LINE == *' ' ]] && COMP_WORDS+=(''); "
+                "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _veltrix_cli veltrix-cli; printf '%s\\n' \"${COMPREPLY[@]}\"")
+                .arg(bashCompletion, at("share/bash-completion/completions/veltrix-cli"), c.line);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PATH"), at("bin") + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("PATH"),
+                           at("bin") + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
         const ProgramRun completion = run(QStringLiteral("bash"), {QStringLiteral("-c"), script}, environment);
         ASSERT_EQ(completion.status, 0) << completion.err.toStdString();
         QStringList words = completion.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
