@@ -13,10 +13,10 @@
 #include "pipeline/DataCacher.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/FilelistItemFilter.h"
-#include "pipeline/Settings.h"
 #include "pipeline/analyzer/AnalyzerCommand.h"
 #include "pipeline/analyzer/AnalyzerLauncher.h"
 #include "pipeline/analyzer/HelperAnalysisSeam.h"
+#include "pipeline/Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
