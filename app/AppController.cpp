@@ -4,6 +4,7 @@
 #include "app/MainView.h"
 #include "app/MainWindowController.h"
 #include "app/panes/StreamsTable.h"
+#include "core/Translations.h"
 #include "core/Log.h"
 #include "export/TextExportWriter.h"
 #include "pipeline/AnalysisSeam.h"
@@ -33,12 +34,15 @@ void AppController::initialize()
     // Without a desktop session Qt knows no icon theme; the one Debian always ships stands in.
     if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QStringLiteral("hicolor"))
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    // The user's language when Veltrix has it, else English, whose file holds the plural forms of
-    // the counted texts ("1 file", "2 files").
-    auto* translator = new QTranslator(qApp);
-    if (translator->load(QLocale(), QStringLiteral("veltrix"), QStringLiteral("_"), QStringLiteral(":/i18n")) ||
-        translator->load(QStringLiteral(":/i18n/veltrix_en.qm")))
-        QCoreApplication::installTranslator(translator);
+    // Without a translation of the user's language, the English file gives the plural forms of
+    // the counted texts ("1 file", "2 files"); installed after a translation, it would hide it.
+    if (Translations::loadedLanguage().isEmpty()) {
+        auto* translator = new QTranslator(qApp);
+        if (translator->load(QStringLiteral(":/i18n/veltrix_en.qm")))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
     setUpEnginesOnce();
 }
 

@@ -34,7 +34,6 @@ namespace {
 constexpr int kBusyIndicatorDelayMs = 400;
 constexpr int kNoticeSliceMs = 8;
 constexpr qint64 kRearrangeIntervalMs = 100;
-const QString kCanNotProcess = QStringLiteral("Can not process the file");
 
 // Escape and Return in the search fields, as the filter's key table says.
 class SearchFieldKeys : public QObject {
@@ -352,7 +351,7 @@ bool MainView::isBusyIndicatorShown() const
 
 void MainView::setFailedText(const FilelistItemPtr& item)
 {
-    m_ui.labelGeneralFormat->setText(kCanNotProcess);
+    m_ui.labelGeneralFormat->setText(tr("Can not process the file"));
     m_ui.labelGeneralKind->setText(item ? item->failureReason() : QString());
 }
 

@@ -1,6 +1,5 @@
 # Desktop integration: the launcher entry, the icon and the AppStream metadata, installed where
 # desktops look for them (the programs and Tagrelay's bundle install from their own folders).
-set(VELTRIX_RELEASE_DATE "2026-12-16" CACHE STRING "Release date written into the AppStream metadata")
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/resources/veltrix.metainfo.xml
                ${CMAKE_CURRENT_BINARY_DIR}/veltrix.metainfo.xml @ONLY)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/veltrix.desktop

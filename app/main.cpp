@@ -3,6 +3,7 @@
 
 #include "app/AppController.h"
 #include "app/InstanceChannel.h"
+#include "core/Translations.h"
 #include "pipeline/analyzer/AnalyzerLauncher.h"
 #include "pipeline/analyzer/AnalyzerService.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Veltrix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Veltrix"));
     QApplication::setDesktopFileName(QStringLiteral("veltrix"));
+    Translations::install();
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("veltrix"), QIcon::fromTheme(QStringLiteral("applications-multimedia"))));
 

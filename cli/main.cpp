@@ -5,6 +5,7 @@
 #include "analysis/VeltrixData.h"
 #include "core/FileWriting.h"
 #include "engines/image/LegacyText.h"
+#include "core/Translations.h"
 #include "export/ComparisonContent.h"
 #include "export/ComparisonExport.h"
 #include "export/ExportDestinationChooser.h"
@@ -34,6 +35,19 @@ namespace {
 
 enum ExitStatus { AllAnalysed = 0, SomeFailed = 1, BadUsage = 2 };
 
+// The translation context of every text this program writes.
+struct CommandLine {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
+
+// Texts of Qt's parser that Qt's own translations lack in some languages: ours carry them, and the
+// parser finds them there.
+[[maybe_unused]] constexpr const char* kParserTexts[] = {
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Displays help on commandline options."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Displays help including Qt specific options."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Displays version information."),
+};
+
 void printErr(const QString& text)
 {
     std::fprintf(stderr, "veltrix-cli: %s\n", qUtf8Printable(text));
@@ -42,7 +56,7 @@ void printErr(const QString& text)
 int usageError(const QString& text)
 {
     printErr(text);
-    std::fprintf(stderr, "Try 'veltrix-cli --help' for more information.\n");
+    std::fprintf(stderr, "%s\n", qUtf8Printable(CommandLine::tr("Try 'veltrix-cli --help' for more information.")));
     return BadUsage;
 }
 
@@ -142,96 +156,97 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("veltrix-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELTRIX_VERSION));
+    Translations::install();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Inspects media files: technical parameters and metadata tags."));
+    parser.setApplicationDescription(CommandLine::tr("Inspects media files: technical parameters and metadata tags."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption format({QStringLiteral("f"), QStringLiteral("format")},
-                                    QStringLiteral("Output format: txt (default), html, csv, xml, json, plist or "
-                                                   "summary."),
-                                    QStringLiteral("FMT"), QStringLiteral("txt"));
+                                    CommandLine::tr("Output format: txt (default), html, csv, xml, json, plist or "
+                                                    "summary."),
+                                    CommandLine::tr("FMT"), QStringLiteral("txt"));
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("Write one compound file (default: standard output)."),
-                                    QStringLiteral("FILE"));
+                                    CommandLine::tr("Write one compound file (default: standard output)."),
+                                    CommandLine::tr("FILE"));
     const QCommandLineOption outputDir({QStringLiteral("d"), QStringLiteral("output-dir")},
-                                       QStringLiteral("Write one file per analysed file into DIR, under names no file "
-                                                      "has yet."),
-                                       QStringLiteral("DIR"));
+                                       CommandLine::tr("Write one file per analysed file into DIR, under names no file "
+                                                       "has yet."),
+                                       CommandLine::tr("DIR"));
     const QCommandLineOption compare(QStringLiteral("compare"),
-                                     QStringLiteral("Write the comparison of the files instead (csv, or html with "
+                                     CommandLine::tr("Write the comparison of the files instead (csv, or html with "
                                                     "-f html)."));
     const QCommandLineOption sheet(QStringLiteral("sheet"),
-                                   QStringLiteral("Write a CSV sheet instead: one row per file (its full path first), "
+                                   CommandLine::tr("Write a CSV sheet instead: one row per file (its full path first), "
                                                   "one column per parameter of COLUMNS, a comma-separated list of "
                                                   "Group:Label as the extended view names them (\"Video:Width\", "
                                                   "\"Audio #2:Language\"); write a comma inside a label as \\,."),
                                    QStringLiteral("COLUMNS"));
     const QCommandLineOption sortBy(QStringLiteral("sort"),
-                                    QStringLiteral("Sort the sheet's rows by a column (Group:Label), naturally: "
+                                    CommandLine::tr("Sort the sheet's rows by a column (Group:Label), naturally: "
                                                    "numbers, sizes, durations and dates by magnitude."),
                                     QStringLiteral("COLUMN"));
-    const QCommandLineOption descending(QStringLiteral("desc"), QStringLiteral("Sort the sheet in descending order."));
+    const QCommandLineOption descending(QStringLiteral("desc"), CommandLine::tr("Sort the sheet in descending order."));
     const QCommandLineOption noPrivate(QStringLiteral("no-private"),
-                                       QStringLiteral("Leave out the private file information."));
-    const QCommandLineOption hashes(QStringLiteral("hashes"), QStringLiteral("Compute MD5 and SHA-1 digests."));
+                                       CommandLine::tr("Leave out the private file information."));
+    const QCommandLineOption hashes(QStringLiteral("hashes"), CommandLine::tr("Compute MD5 and SHA-1 digests."));
     const QCommandLineOption engine(QStringLiteral("engine"),
-                                    QStringLiteral("mediainfo (default) or exiftool, for files that are not images."),
-                                    QStringLiteral("E"), QStringLiteral("mediainfo"));
-    const QCommandLineOption base2(QStringLiteral("base2"), QStringLiteral("Sizes in KiB, MiB, GiB."));
-    const QCommandLineOption noXattrs(QStringLiteral("no-xattrs"), QStringLiteral("Skip extended attributes."));
+                                    CommandLine::tr("mediainfo (default) or exiftool, for files that are not images."),
+                                    CommandLine::tr("E"), QStringLiteral("mediainfo"));
+    const QCommandLineOption base2(QStringLiteral("base2"), CommandLine::tr("Sizes in KiB, MiB, GiB."));
+    const QCommandLineOption noXattrs(QStringLiteral("no-xattrs"), CommandLine::tr("Skip extended attributes."));
     const QCommandLineOption extractCovers(QStringLiteral("extract-covers"),
-                                           QStringLiteral("Write the covers of each media file into DIR."),
-                                           QStringLiteral("DIR"));
+                                           CommandLine::tr("Write the covers of each media file into DIR."),
+                                           CommandLine::tr("DIR"));
     const QCommandLineOption extractPreviews(QStringLiteral("extract-previews"),
-                                             QStringLiteral("Write the embedded previews of each image into DIR."),
-                                             QStringLiteral("DIR"));
-    const QCommandLineOption extractAttachments(QStringLiteral("extract-attachments"),
-                                                QStringLiteral("Write the attachments of each Matroska file into DIR."),
-                                                QStringLiteral("DIR"));
+                                             CommandLine::tr("Write the embedded previews of each image into DIR."),
+                                             CommandLine::tr("DIR"));
+    const QCommandLineOption extractAttachments(
+        QStringLiteral("extract-attachments"), CommandLine::tr("Write the attachments of each Matroska file into DIR."),
+        CommandLine::tr("DIR"));
     const QCommandLineOption removeMetadata(
         QStringLiteral("remove-metadata"),
-        QStringLiteral("Remove these metadata groups from the images, rewriting them in place: "
-                       "a comma-separated list of exif, makernote, gps, iptc, xmp."),
-        QStringLiteral("GROUPS"));
+        CommandLine::tr("Remove these metadata groups from the images, rewriting them in place: "
+                        "a comma-separated list of exif, makernote, gps, iptc, xmp."),
+        CommandLine::tr("GROUPS"));
     const QCommandLineOption dump(QStringLiteral("dump"),
-                                  QStringLiteral("Print an engine's own report instead: %1.")
+                                  CommandLine::tr("Print an engine's own report instead: %1.")
                                       .arg(AnalyzerCommand::dumpKinds().join(QStringLiteral(", "))),
-                                  QStringLiteral("KIND"));
+                                  CommandLine::tr("KIND"));
     const QCommandLineOption threads(QStringLiteral("threads"),
-                                     QStringLiteral("Worker threads: 1 (default), 2, 4, 8 or auto."),
-                                     QStringLiteral("N"), QStringLiteral("1"));
+                                     CommandLine::tr("Worker threads: 1 (default), 2, 4, 8 or auto."),
+                                     CommandLine::tr("N"), QStringLiteral("1"));
     const QCommandLineOption name(QStringLiteral("name"),
-                                  QStringLiteral("Only files whose listed path contains TEXT (any case)."),
-                                  QStringLiteral("TEXT"));
+                                  CommandLine::tr("Only files whose listed path contains TEXT (any case)."),
+                                  CommandLine::tr("TEXT"));
     const QCommandLineOption search(QStringLiteral("search"),
-                                    QStringLiteral("Only files with a parameter whose label or value holds TEXT."),
-                                    QStringLiteral("TEXT"));
+                                    CommandLine::tr("Only files with a parameter whose label or value holds TEXT."),
+                                    CommandLine::tr("TEXT"));
     const QCommandLineOption hideUnknown(QStringLiteral("hide-unknown"),
-                                         QStringLiteral("Leave out files of no recognised kind."));
-    const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("No progress on standard error."));
+                                         CommandLine::tr("Leave out files of no recognised kind."));
+    const QCommandLineOption quiet(QStringLiteral("quiet"), CommandLine::tr("No progress on standard error."));
     const QCommandLineOption inProcess(QStringLiteral("in-process"),
-                                       QStringLiteral("Run the engines inside this process instead of the "
-                                                      "veltrix-analyzer helper (a file that crashes an engine then "
-                                                      "ends the run)."));
+                                       CommandLine::tr("Run the engines inside this process instead of the "
+                                                       "veltrix-analyzer helper (a file that crashes an engine then "
+                                                       "ends the run)."));
     const QCommandLineOption timeLimit(QStringLiteral("time-limit"),
-                                       QStringLiteral("Give up a file when its engine makes no progress for S "
+                                       CommandLine::tr("Give up a file when its engine makes no progress for S "
                                                       "seconds (default 20; not with --in-process)."),
-                                       QStringLiteral("S"), QStringLiteral("20"));
+                                       CommandLine::tr("S"), QStringLiteral("20"));
     QStringList encodingNames;
     for (const LegacyText::Encoding& encoding : LegacyText::encodings())
         encodingNames.append(encoding.name);
     const QCommandLineOption legacyEncoding(
         QStringLiteral("legacy-encoding"),
-        QStringLiteral("Read image metadata text that is neither UTF-8 nor declared in NAME (default %1; also %2).")
+        CommandLine::tr("Read image metadata text that is neither UTF-8 nor declared in NAME (default %1; also %2).")
             .arg(LegacyText::defaultEncoding(), encodingNames.mid(1).join(QStringLiteral(", "))),
         QStringLiteral("NAME"), LegacyText::defaultEncoding());
     parser.addOptions({format, output, outputDir, compare, sheet, sortBy, descending, noPrivate, hashes, engine,
                        threads, base2, noXattrs, name, search, hideUnknown, extractCovers, extractPreviews,
                        extractAttachments, removeMetadata, dump, quiet, inProcess, timeLimit, legacyEncoding});
     parser.addPositionalArgument(QStringLiteral("PATH"),
-                                 QStringLiteral("Files and folders to analyse; folders are expanded and sorted."),
-                                 QStringLiteral("PATH..."));
+                                 CommandLine::tr("Files and folders to analyse; folders are expanded and sorted."),
+                                 CommandLine::tr("PATH..."));
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
@@ -242,64 +257,64 @@ int main(int argc, char* argv[])
 
     const QStringList paths = parser.positionalArguments();
     if (paths.isEmpty())
-        return usageError(QStringLiteral("no PATH given"));
+        return usageError(CommandLine::tr("no PATH given"));
     const QString fmt = parser.value(format);
     static const QStringList formats = {QStringLiteral("txt"),  QStringLiteral("html"),  QStringLiteral("csv"),
                                         QStringLiteral("xml"),  QStringLiteral("json"),  QStringLiteral("plist"),
                                         QStringLiteral("summary")};
     if (!formats.contains(fmt))
-        return usageError(QStringLiteral("unknown format '%1' (%2)").arg(fmt, formats.join(QStringLiteral(", "))));
+        return usageError(CommandLine::tr("unknown format '%1' (%2)").arg(fmt, formats.join(QStringLiteral(", "))));
     if (parser.isSet(output) && parser.isSet(outputDir))
-        return usageError(QStringLiteral("-o and -d exclude each other"));
+        return usageError(CommandLine::tr("-o and -d exclude each other"));
     if (fmt == QLatin1String("plist") && !parser.isSet(output) && !parser.isSet(outputDir) && !parser.isSet(compare))
-        return usageError(QStringLiteral("the plist format is binary: give -o FILE or -d DIR"));
+        return usageError(CommandLine::tr("the plist format is binary: give -o FILE or -d DIR"));
     if (parser.isSet(compare) && parser.isSet(outputDir))
-        return usageError(QStringLiteral("--compare writes one file: use -o, not -d"));
+        return usageError(CommandLine::tr("--compare writes one file: use -o, not -d"));
     if (parser.isSet(compare) && parser.isSet(format) && fmt != QLatin1String("csv") && fmt != QLatin1String("html"))
-        return usageError(QStringLiteral("--compare writes csv or html, not %1").arg(fmt));
+        return usageError(CommandLine::tr("--compare writes csv or html, not %1").arg(fmt));
     std::optional<SheetColumnList> sheetColumns;
     std::optional<SheetColumn> sheetSort;
     if (parser.isSet(sheet)) {
         QString why;
         if (parser.isSet(compare) || parser.isSet(outputDir))
-            return usageError(QStringLiteral("--sheet writes one file: not with --compare or -d"));
+            return usageError(CommandLine::tr("--sheet writes one file: not with --compare or -d"));
         if (!(sheetColumns = SheetColumns::parseList(parser.value(sheet), &why)))
-            return usageError(QStringLiteral("bad --sheet list: %1").arg(why));
+            return usageError(CommandLine::tr("bad --sheet list: %1").arg(why));
         if (parser.isSet(sortBy) && !(sheetSort = SheetColumns::parseColumn(parser.value(sortBy), &why)))
-            return usageError(QStringLiteral("bad --sort column: %1").arg(why));
+            return usageError(CommandLine::tr("bad --sort column: %1").arg(why));
     } else if (parser.isSet(sortBy) || parser.isSet(descending)) {
-        return usageError(QStringLiteral("--sort and --desc order a --sheet"));
+        return usageError(CommandLine::tr("--sort and --desc order a --sheet"));
     }
     if (parser.isSet(outputDir) && (fmt == QLatin1String("summary")))
-        return usageError(QStringLiteral("-d writes export files: choose txt, html, csv, xml, json or plist"));
+        return usageError(CommandLine::tr("-d writes export files: choose txt, html, csv, xml, json or plist"));
     if (parser.isSet(outputDir) && !ensureFolder(parser.value(outputDir)))
-        return usageError(QStringLiteral("cannot create the folder '%1'").arg(parser.value(outputDir)));
+        return usageError(CommandLine::tr("cannot create the folder '%1'").arg(parser.value(outputDir)));
     const QString engineName = parser.value(engine);
     if (engineName != QLatin1String("mediainfo") && engineName != QLatin1String("exiftool"))
-        return usageError(QStringLiteral("unknown engine '%1' (mediainfo or exiftool)").arg(engineName));
+        return usageError(CommandLine::tr("unknown engine '%1' (mediainfo or exiftool)").arg(engineName));
     const QString dumpKind = parser.value(dump);
     if (parser.isSet(dump) && !AnalyzerCommand::dumpKinds().contains(dumpKind))
-        return usageError(QStringLiteral("unknown dump '%1' (%2)")
+        return usageError(CommandLine::tr("unknown dump '%1' (%2)")
                               .arg(dumpKind, AnalyzerCommand::dumpKinds().join(QStringLiteral(", "))));
     std::optional<oEXIV2::_oEXIV2Metadata> removal;
     if (parser.isSet(removeMetadata)) {
         removal = EngineCommand::groupsNamed(parser.value(removeMetadata));
         if (!removal)
-            return usageError(QStringLiteral("unknown metadata groups '%1' (exif, makernote, gps, iptc, xmp)")
+            return usageError(CommandLine::tr("unknown metadata groups '%1' (exif, makernote, gps, iptc, xmp)")
                                   .arg(parser.value(removeMetadata)));
     }
     for (const QCommandLineOption* option : {&extractCovers, &extractPreviews, &extractAttachments}) {
         if (parser.isSet(*option) && !ensureFolder(parser.value(*option)))
-            return usageError(QStringLiteral("cannot create the folder '%1'").arg(parser.value(*option)));
+            return usageError(CommandLine::tr("cannot create the folder '%1'").arg(parser.value(*option)));
     }
 
     bool limitIsNumber = false;
     const double limitSeconds = parser.value(timeLimit).toDouble(&limitIsNumber);
     if (!limitIsNumber || limitSeconds <= 0 || limitSeconds > 86400)
-        return usageError(QStringLiteral("bad time limit '%1' (seconds, more than 0)").arg(parser.value(timeLimit)));
+        return usageError(CommandLine::tr("bad time limit '%1' (seconds, more than 0)").arg(parser.value(timeLimit)));
     const std::optional<QString> encodingName = LegacyText::canonicalName(parser.value(legacyEncoding));
     if (!encodingName)
-        return usageError(QStringLiteral("unknown legacy encoding '%1' (%2)")
+        return usageError(CommandLine::tr("unknown legacy encoding '%1' (%2)")
                               .arg(parser.value(legacyEncoding), encodingNames.join(QStringLiteral(", "))));
     AnalyzerCommand::Options commandOptions;
     commandOptions.inProcess = parser.isSet(inProcess);
@@ -314,7 +329,7 @@ int main(int argc, char* argv[])
 
     const std::optional<int> mtMode = threadMode(parser.value(threads));
     if (!mtMode)
-        return usageError(QStringLiteral("unknown thread count '%1' (1, 2, 4, 8 or auto)").arg(parser.value(threads)));
+        return usageError(CommandLine::tr("unknown thread count '%1' (1, 2, 4, 8 or auto)").arg(parser.value(threads)));
 
     // The registered defaults, so that the output does not depend on anybody's stored settings;
     // but no picture is decoded for a summary thumbnail, which nothing printed here shows.
@@ -353,7 +368,7 @@ int main(int argc, char* argv[])
             if (report.ok)
                 blocks.append(block(item->prefixedPath(), report.text));
             else
-                fail(*item, commandFailure(report, QStringLiteral("the engine cannot read this file")));
+                fail(*item, commandFailure(report, CommandLine::tr("the engine cannot read this file")));
         }
         if (!blocks.isEmpty())
             if (!writeOut((blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')).toUtf8()))
@@ -368,8 +383,8 @@ int main(int argc, char* argv[])
             const EngineCommand::Result result =
                 runCommand(EngineCommand::Kind::RemoveMetadata, item->filename(), groups);
             if (!result.ok)
-                fail(*item, QStringLiteral("its metadata could not be removed (%1); the file is unchanged")
-                                .arg(commandFailure(result, QStringLiteral("not an image the engine can rewrite"))));
+                fail(*item, CommandLine::tr("its metadata could not be removed (%1); the file is unchanged")
+                                .arg(commandFailure(result, CommandLine::tr("not an image the engine can rewrite"))));
         }
     }
 
@@ -400,7 +415,7 @@ int main(int argc, char* argv[])
         const VeltrixDataPtr data = item->veltrixData();
         if (!data) {
             const QString reason = item->failureReason();
-            fail(*item, reason.isEmpty() ? QStringLiteral("no engine can read this file") : reason);
+            fail(*item, reason.isEmpty() ? CommandLine::tr("no engine can read this file") : reason);
             continue;
         }
         entries.append({item->filename(), item->prefixedPath(), data});
@@ -412,11 +427,11 @@ int main(int argc, char* argv[])
             const char* failure;
         } extractions[] = {
             {extractCovers, data->hasCover(), EngineCommand::Kind::ExtractCovers,
-             "its covers could not be written"},
+             QT_TRANSLATE_NOOP("CommandLine", "its covers could not be written")},
             {extractPreviews, data->hasPreviews(), EngineCommand::Kind::ExtractPreviews,
-             "its previews could not be written"},
+             QT_TRANSLATE_NOOP("CommandLine", "its previews could not be written")},
             {extractAttachments, isMatroska(data->format()), EngineCommand::Kind::ExtractAttachments,
-             "its attachments could not be written"},
+             QT_TRANSLATE_NOOP("CommandLine", "its attachments could not be written")},
         };
         for (const auto& extraction : extractions) {
             if (!parser.isSet(extraction.option) || !extraction.applies)
@@ -426,7 +441,7 @@ int main(int argc, char* argv[])
                 if (!writeOut((path + QStringLiteral(" -> ") + written + QLatin1Char('\n')).toUtf8()))
                     return SomeFailed;
             if (!result.ok)
-                fail(*item, commandFailure(result, QString::fromUtf8(extraction.failure)));
+                fail(*item, commandFailure(result, CommandLine::tr(extraction.failure)));
         }
     }
 
@@ -464,7 +479,7 @@ int main(int argc, char* argv[])
                 printErr(QStringLiteral("%1: cannot be written (%2)").arg(failure.file, failure.reason));
             if (code > 0) {
                 if (exporter.failures().isEmpty())
-                    printErr(QStringLiteral("the export files could not be written"));
+                    printErr(CommandLine::tr("the export files could not be written"));
                 status = SomeFailed;
             }
             return status;
@@ -474,7 +489,7 @@ int main(int argc, char* argv[])
             bytes->append('\n');
     }
     if (!bytes) {
-        printErr(QStringLiteral("the %1 export could not be produced").arg(fmt));
+        printErr(CommandLine::tr("the %1 export could not be produced").arg(fmt));
         return SomeFailed;
     }
     if (!parser.isSet(output)) {
@@ -482,7 +497,7 @@ int main(int argc, char* argv[])
             return SomeFailed;
     } else if (const int error = FileWriting::replaceAtomically(parser.value(output), *bytes); error != 0) {
         // All or nothing: the earlier file of that name, if any, is as it was.
-        printErr(QStringLiteral("%1: cannot be written (%2)").arg(parser.value(output), FileWriting::describe(error)));
+        printErr(CommandLine::tr("%1: cannot be written (%2)").arg(parser.value(output), FileWriting::describe(error)));
         return SomeFailed;
     }
     return status;

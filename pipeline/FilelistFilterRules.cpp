@@ -2,6 +2,8 @@
 
 #include "pipeline/FilelistItem.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -79,15 +81,28 @@ const QStringList& FilelistFilterRule::fileTypes()
     return types;
 }
 
+QString FilelistFilterRule::fileTypeTitle(const QString& type)
+{
+    if (type == kVideo)
+        return QCoreApplication::translate("FilelistFilterRule", "Video");
+    if (type == kAudio)
+        return QCoreApplication::translate("FilelistFilterRule", "Audio");
+    if (type == kImage)
+        return QCoreApplication::translate("FilelistFilterRule", "Image");
+    if (type == kUnknown)
+        return QCoreApplication::translate("FilelistFilterRule", "Unknown");
+    return type;
+}
+
 QString FilelistFilterRule::attributeTitle(Attribute attribute)
 {
     switch (attribute) {
     case Attribute::FileType:
-        return QStringLiteral("File Type");
+        return QCoreApplication::translate("FilelistFilterRule", "File Type");
     case Attribute::ParameterName:
-        return QStringLiteral("Parameter Name");
+        return QCoreApplication::translate("FilelistFilterRule", "Parameter Name");
     case Attribute::ParameterValue:
-        return QStringLiteral("Parameter Value");
+        return QCoreApplication::translate("FilelistFilterRule", "Parameter Value");
     }
     return {};
 }
@@ -96,11 +111,11 @@ QString FilelistFilterRule::operatorTitle(Operator op)
 {
     switch (op) {
     case Operator::Is:
-        return QStringLiteral("is");
+        return QCoreApplication::translate("FilelistFilterRule", "is");
     case Operator::IsNot:
-        return QStringLiteral("is not");
+        return QCoreApplication::translate("FilelistFilterRule", "is not");
     case Operator::Contains:
-        return QStringLiteral("contains");
+        return QCoreApplication::translate("FilelistFilterRule", "contains");
     }
     return {};
 }
@@ -131,5 +146,6 @@ bool FilelistFilterRules::accepts(const FilelistItem& item) const
 
 QString FilelistFilterRules::matchTitle(Match match)
 {
-    return match == Match::Any ? QStringLiteral("Any") : QStringLiteral("All");
+    return match == Match::Any ? QCoreApplication::translate("FilelistFilterRules", "Any")
+                               : QCoreApplication::translate("FilelistFilterRules", "All");
 }

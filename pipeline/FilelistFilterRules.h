@@ -34,6 +34,7 @@ struct FilelistFilterRule {
     // The operators the editor offers for an attribute, in menu order.
     static QList<Operator> operatorsFor(Attribute attribute);
     static const QStringList& fileTypes();              // "Video", "Audio", "Image", "Unknown"
+    static QString fileTypeTitle(const QString& type);  // one of fileTypes(), in the user's language
     static QString attributeTitle(Attribute attribute); // "File Type", "Parameter Name", "Parameter Value"
     static QString operatorTitle(Operator op);          // "is", "is not", "contains"
 };

@@ -10,6 +10,8 @@ packages=(
   liblcms2-dev libssl-dev libplist-dev nlohmann-json3-dev libglib2.0-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev mediainfo exiv2
   xvfb xauth desktop-file-utils appstream
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n help2man scdoc
+  dpkg-dev lintian bash-completion
 )
 
 missing=()

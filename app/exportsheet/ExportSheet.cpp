@@ -53,15 +53,15 @@ ExportSheet::ExportSheet(Settings& settings, ExportEntryList entries, QWidget* w
     : QDialog(window), m_settings(settings), m_entries(std::move(entries))
 {
     setObjectName(QStringLiteral("exportSheet"));
-    setWindowTitle(QStringLiteral("Export"));
+    setWindowTitle(tr("Export"));
     setWindowModality(Qt::WindowModal);
 
     auto* layout = new QVBoxLayout(this);
-    auto* heading =
-        new QLabel(m_entries.size() == 1 ? QStringLiteral("Export the analysis of \u201c%1\u201d")
-                                               .arg(QFileInfo(m_entries.first().filename).fileName())
-                                         : QStringLiteral("Export the analysis of %1 files").arg(m_entries.size()),
-                   this);
+    auto* heading = new QLabel(
+        m_entries.size() == 1
+            ? tr("Export the analysis of \u201c%1\u201d").arg(QFileInfo(m_entries.first().filename).fileName())
+            : tr("Export the analysis of %n files", nullptr, int(m_entries.size())),
+        this);
     heading->setObjectName(QStringLiteral("heading"));
     QFont bold = heading->font();
     bold.setBold(true);
@@ -73,11 +73,11 @@ ExportSheet::ExportSheet(Settings& settings, ExportEntryList entries, QWidget* w
     m_format->setObjectName(QStringLiteral("format"));
     for (const QString& format : formats())
         m_format->addItem(formatName(format), format);
-    form->addRow(QStringLiteral("Format:"), m_format);
+    form->addRow(tr("Format:"), m_format);
 
-    m_compound = new QRadioButton(QStringLiteral("One file for all results"), this);
+    m_compound = new QRadioButton(tr("One file for all results"), this);
     m_compound->setObjectName(QStringLiteral("compound"));
-    m_separate = new QRadioButton(QStringLiteral("One file per result"), this);
+    m_separate = new QRadioButton(tr("One file per result"), this);
     m_separate->setObjectName(QStringLiteral("separate"));
     auto* type = new QButtonGroup(this);
     type->addButton(m_compound);
@@ -85,12 +85,11 @@ ExportSheet::ExportSheet(Settings& settings, ExportEntryList entries, QWidget* w
     auto* typeBox = new QVBoxLayout;
     typeBox->addWidget(m_compound);
     typeBox->addWidget(m_separate);
-    form->addRow(QStringLiteral("Files:"), typeBox);
+    form->addRow(tr("Files:"), typeBox);
 
-    m_withoutPrivate = new QCheckBox(QStringLiteral("Leave out private file information"), this);
+    m_withoutPrivate = new QCheckBox(tr("Leave out private file information"), this);
     m_withoutPrivate->setObjectName(QStringLiteral("withoutPrivate"));
-    m_withoutPrivate->setToolTip(
-        QStringLiteral("The file's location, dates, comments, tags and origin are not written."));
+    m_withoutPrivate->setToolTip(tr("The file's location, dates, comments, tags and origin are not written."));
     form->addRow(QString(), m_withoutPrivate);
     layout->addLayout(form);
 
@@ -142,7 +141,7 @@ QStringList ExportSheet::formats()
 QString ExportSheet::formatName(const QString& format)
 {
     if (format == QLatin1String("txt"))
-        return QStringLiteral("Text");
+        return tr("Text");
     if (format == QLatin1String("plist"))
         return format;
     return format.toUpper();
@@ -189,9 +188,9 @@ void ExportSheet::showNotWrittenMessage(int code)
     const bool partly = code == VeltrixExporter::ExportPartlyWritten;
     const QList<VeltrixExporter::Failure> failures = partly ? m_exporter->failures() : QList<VeltrixExporter::Failure>();
     auto* box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Export"),
+        QMessageBox::Warning, tr("Export"),
         partly ? tr("%n export file(s) could not be written.", nullptr, static_cast<int>(failures.size()))
-               : QStringLiteral("The export file could not be written."),
+               : tr("The export file could not be written."),
         QMessageBox::Ok, parentWidget());
     box->setObjectName(QStringLiteral("exportNotWritten"));
     if (partly) {
@@ -204,10 +203,10 @@ void ExportSheet::showNotWrittenMessage(int code)
         box->setDetailedText(lines.join(QLatin1Char('\n')));
     } else {
         box->setInformativeText(
-            m_destination ? QStringLiteral("Veltrix could not write \u201c%1\u201d. Check that the folder exists and "
-                                           "is writable and that the disk has room, then export again.")
+            m_destination ? tr("Veltrix could not write \u201c%1\u201d. Check that the folder exists and "
+                                "is writable and that the disk has room, then export again.")
                                 .arg(*m_destination)
-                          : QStringLiteral("The content of the export could not be produced."));
+                          : tr("The content of the export could not be produced."));
     }
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);

@@ -1,5 +1,6 @@
 #include "app/exportsheet/PanelDestinationChooser.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -30,7 +31,7 @@ void openPanel(QFileDialog* panel, ExportDestinationChooser::Answer answer)
 
 void PanelDestinationChooser::chooseFile(const QString& proposedName, const QString& extension, Answer answer)
 {
-    auto* panel = new QFileDialog(m_window, QStringLiteral("Export"), startFolder());
+    auto* panel = new QFileDialog(m_window, QCoreApplication::translate("ExportSheet", "Export"), startFolder());
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
     panel->setNameFilter(QStringLiteral("%1 (*.%2)").arg(extension.toUpper(), extension));
@@ -41,10 +42,12 @@ void PanelDestinationChooser::chooseFile(const QString& proposedName, const QStr
 
 void PanelDestinationChooser::chooseFolder(Answer answer)
 {
-    auto* panel = new QFileDialog(m_window, QStringLiteral("Select folder to save the files"), startFolder());
+    auto* panel = new QFileDialog(
+        m_window, QCoreApplication::translate("PanelDestinationChooser", "Select folder to save the files"),
+        startFolder());
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
-    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
+    panel->setLabelText(QFileDialog::Accept, QCoreApplication::translate("PanelDestinationChooser", "Select"));
     openPanel(panel, std::move(answer));
 }

@@ -56,8 +56,7 @@ void ExtractionCommands::displayCoversFrom(const QString& path, const VeltrixDat
     const QString name = QFileInfo(path).fileName();
     const QString folder = newTemporaryFolder();
     if (folder.isEmpty()) {
-        tell(QStringLiteral("No temporary folder could be made for the pictures of \u201c%1\u201d.").arg(name),
-             QDir::tempPath());
+        tell(tr("No temporary folder could be made for the pictures of \u201c%1\u201d.").arg(name), QDir::tempPath());
         emit finished();
         return;
     }
@@ -68,10 +67,10 @@ void ExtractionCommands::displayCoversFrom(const QString& path, const VeltrixDat
                 emit coversReady(outcome.written, folder);
             } else {
                 QDir(folder).removeRecursively(); // nothing to open: no folder left behind
-                tell(outcome.ok ? (image ? QStringLiteral("\u201c%1\u201d holds no previews.")
-                                               : QStringLiteral("\u201c%1\u201d holds no covers or thumbnails."))
+                tell(outcome.ok ? (image ? tr("\u201c%1\u201d holds no previews.")
+                                               : tr("\u201c%1\u201d holds no covers or thumbnails."))
                                             .arg(name)
-                                      : QStringLiteral("The pictures of \u201c%1\u201d could not be read.").arg(name),
+                                      : tr("The pictures of \u201c%1\u201d could not be read.").arg(name),
                      QString());
             }
             emit finished();
@@ -80,10 +79,10 @@ void ExtractionCommands::displayCoversFrom(const QString& path, const VeltrixDat
 
 void ExtractionCommands::extractAttachments(const QString& path)
 {
-    auto* panel = new QFileDialog(m_window, QStringLiteral("Choose a folder for the attachments"), QDir::homePath());
+    auto* panel = new QFileDialog(m_window, tr("Choose a folder for the attachments"), QDir::homePath());
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
-    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
+    panel->setLabelText(QFileDialog::Accept, tr("Select"));
     panel->setWindowModality(Qt::WindowModal);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     connect(panel, &QFileDialog::finished, this, [this, panel, path](int result) {
@@ -103,10 +102,10 @@ void ExtractionCommands::extractAttachmentsToFolder(const QString& path, const Q
         if (!outcome.written.isEmpty())
             emit attachmentsSaved(outcome.written, folder);
         else if (outcome.ok)
-            tell(QStringLiteral("\u201c%1\u201d has no attachments.").arg(name), QString());
+            tell(tr("\u201c%1\u201d has no attachments.").arg(name), QString());
         else
-            tell(QStringLiteral("The attachments of \u201c%1\u201d could not be read.").arg(name),
-                 QStringLiteral("ExifTool gave no readable answer for the file."));
+            tell(tr("The attachments of \u201c%1\u201d could not be read.").arg(name),
+                 tr("ExifTool gave no readable answer for the file."));
         emit finished();
     });
 }

@@ -19,7 +19,7 @@ enum Page { MessagePage, PicturePage, SummaryPage };
 PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("previewPanel"));
-    setWindowTitle(QStringLiteral("Quick Look"));
+    setWindowTitle(tr("Quick Look"));
     setFocusPolicy(Qt::StrongFocus);
     m_pool.setMaxThreadCount(1);
     resize(520, 440);
@@ -94,7 +94,7 @@ void PreviewPanel::setItem(const QString& path, const VeltrixDataPtr& data)
     m_image = QImage();
     updateTitle();
     m_title->setToolTip(path);
-    m_message->setText(QStringLiteral("Loading\u2026"));
+    m_message->setText(tr("Loading\u2026"));
     m_stack->setCurrentIndex(MessagePage);
 
     QPointer<PreviewPanel> self(this);
@@ -118,7 +118,7 @@ void PreviewPanel::clear()
     m_kind.reset();
     m_image = QImage();
     m_title->clear();
-    m_message->setText(QStringLiteral("No file selected"));
+    m_message->setText(tr("No file selected"));
     m_stack->setCurrentIndex(MessagePage);
 }
 
@@ -148,12 +148,11 @@ void PreviewPanel::present(quint64 generation, const PreviewContent& content)
         m_stack->setCurrentIndex(SummaryPage);
     } else {
         m_image = content.image;
-        m_caption->setText(QStringLiteral("%1 \u00d7 %2%3")
-                               .arg(m_image.width())
-                               .arg(m_image.height())
-                               .arg(content.kind == PreviewContent::Kind::EmbeddedPicture
-                                        ? QStringLiteral(", embedded picture")
-                                        : QString()));
+        m_caption->setText(
+            QStringLiteral("%1 \u00d7 %2%3")
+                .arg(m_image.width())
+                .arg(m_image.height())
+                .arg(content.kind == PreviewContent::Kind::EmbeddedPicture ? tr(", embedded picture") : QString()));
         m_stack->setCurrentIndex(PicturePage);
         updatePicture();
     }

@@ -1,6 +1,7 @@
 #include "app/removal/MetadataRemovalSheet.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -17,7 +18,9 @@ namespace {
 
 QString filesText(qsizetype count)
 {
-    return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
+    // One in words of its own, so the English needs no plural forms of its own.
+    return count == 1 ? QCoreApplication::translate("MetadataRemovalSheet", "1 file")
+                      : QCoreApplication::translate("MetadataRemovalSheet", "%n files", nullptr, int(count));
 }
 
 QLabel* wrappingLabel(const QString& text, QWidget* parent)
@@ -40,8 +43,7 @@ MetadataRemovalSheet::MetadataRemovalSheet(QList<FilelistItemPtr> items, Analysi
             m_images.append(item);
     }
     setObjectName(QStringLiteral("removalSheet"));
-    setWindowTitle(mode == Mode::LocationOnly ? QStringLiteral("Remove Location Info")
-                                              : QStringLiteral("Remove Metadata"));
+    setWindowTitle(mode == Mode::LocationOnly ? tr("Remove Location Info") : tr("Remove Metadata"));
     setWindowModality(Qt::WindowModal);
     setMinimumWidth(fontMetrics().averageCharWidth() * 60);
     auto* layout = new QVBoxLayout(this);
@@ -54,8 +56,8 @@ MetadataRemovalSheet::MetadataRemovalSheet(QList<FilelistItemPtr> items, Analysi
     auto* chooseLayout = new QVBoxLayout(choose);
     chooseLayout->setContentsMargins(0, 0, 0, 0);
     chooseLayout->addWidget(wrappingLabel(mode == Mode::LocationOnly
-                                              ? QStringLiteral("The position (GPS) is removed from the images.")
-                                              : QStringLiteral("Choose the metadata to remove from the images:"),
+                                              ? tr("The position (GPS) is removed from the images.")
+                                              : tr("Choose the metadata to remove from the images:"),
                                           choose));
     const auto box = [&](const QString& name, const QString& text) {
         auto* check = new QCheckBox(text, choose);
@@ -64,9 +66,9 @@ MetadataRemovalSheet::MetadataRemovalSheet(QList<FilelistItemPtr> items, Analysi
         chooseLayout->addWidget(check);
         return check;
     };
-    m_exif = box(QStringLiteral("exif"), QStringLiteral("Exif: camera, capture settings, dates, author"));
-    m_gps = box(QStringLiteral("gps"), QStringLiteral("GPS: the position, in Exif and XMP"));
-    m_makernote = box(QStringLiteral("makernote"), QStringLiteral("Maker notes (kept in camera raw files)"));
+    m_exif = box(QStringLiteral("exif"), tr("Exif: camera, capture settings, dates, author"));
+    m_gps = box(QStringLiteral("gps"), tr("GPS: the position, in Exif and XMP"));
+    m_makernote = box(QStringLiteral("makernote"), tr("Maker notes (kept in camera raw files)"));
     m_iptc = box(QStringLiteral("iptc"), QStringLiteral("IPTC"));
     m_xmp = box(QStringLiteral("xmp"), QStringLiteral("XMP"));
     m_gps->setChecked(mode == Mode::LocationOnly);
@@ -77,7 +79,7 @@ MetadataRemovalSheet::MetadataRemovalSheet(QList<FilelistItemPtr> items, Analysi
     chooseLayout->addSpacing(6);
     chooseLayout->addWidget(m_count);
     auto* chooseButtons = new QDialogButtonBox(QDialogButtonBox::Cancel, choose);
-    m_remove = chooseButtons->addButton(QStringLiteral("Remove\u2026"), QDialogButtonBox::AcceptRole);
+    m_remove = chooseButtons->addButton(tr("Remove\u2026"), QDialogButtonBox::AcceptRole);
     m_remove->setObjectName(QStringLiteral("remove"));
     m_remove->setDefault(true);
     chooseLayout->addStretch(1);
@@ -95,7 +97,7 @@ MetadataRemovalSheet::MetadataRemovalSheet(QList<FilelistItemPtr> items, Analysi
     m_progressText->setTextFormat(Qt::PlainText);
     m_progress = new QProgressBar(working);
     m_progress->setObjectName(QStringLiteral("progress"));
-    m_stop = new QPushButton(QStringLiteral("Stop"), working);
+    m_stop = new QPushButton(tr("Stop"), working);
     m_stop->setObjectName(QStringLiteral("stop"));
     workingLayout->addStretch(1);
     workingLayout->addWidget(m_progressText);
@@ -109,11 +111,11 @@ MetadataRemovalSheet::MetadataRemovalSheet(QList<FilelistItemPtr> items, Analysi
     auto* done = new QWidget(m_pages);
     auto* doneLayout = new QVBoxLayout(done);
     doneLayout->setContentsMargins(0, 0, 0, 0);
-    doneLayout->addWidget(wrappingLabel(
-        QStringLiteral("The files were analysed again. Under each file are the parameters it no longer has."), done));
+    doneLayout->addWidget(
+        wrappingLabel(tr("The files were analysed again. Under each file are the parameters it no longer has."), done));
     m_results = new QTreeWidget(done);
     m_results->setObjectName(QStringLiteral("results"));
-    m_results->setHeaderLabels({QStringLiteral("File or parameter"), QStringLiteral("Result or former value")});
+    m_results->setHeaderLabels({tr("File or parameter"), tr("Result or former value")});
     m_results->setAlternatingRowColors(true);
     m_results->setMinimumHeight(fontMetrics().height() * 14);
     m_results->header()->setSectionResizeMode(0, QHeaderView::Interactive);
@@ -150,9 +152,9 @@ void MetadataRemovalSheet::updateChoosePage()
     const oEXIV2::_oEXIV2Metadata groups = chosenGroups();
     const bool anyGroup = groups.exif || groups.gps || groups.makernote || groups.iptc || groups.xmp;
     if (m_images.isEmpty())
-        m_count->setText(QStringLiteral("None of the files is an image whose metadata can be removed."));
+        m_count->setText(tr("None of the files is an image whose metadata can be removed."));
     else
-        m_count->setText(QStringLiteral("%1 will be rewritten in place.").arg(filesText(m_images.size())));
+        m_count->setText(tr("%1 will be rewritten in place.").arg(filesText(m_images.size())));
     m_remove->setEnabled(anyGroup && !m_images.isEmpty());
 }
 
@@ -160,13 +162,12 @@ void MetadataRemovalSheet::askToRemove()
 {
     if (!m_remove->isEnabled() || m_run)
         return;
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, windowTitle(),
-                        QStringLiteral("Rewrite %1?").arg(filesText(m_images.size())), QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), tr("Rewrite %1?").arg(filesText(m_images.size())),
+                                QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("confirmRemoval"));
-    box->setInformativeText(QStringLiteral("The chosen metadata is removed from %1 in place. This cannot be undone.")
-                                .arg(filesText(m_images.size())));
-    QPushButton* confirm = box->addButton(QStringLiteral("Remove"), QMessageBox::DestructiveRole);
+    box->setInformativeText(
+        tr("The chosen metadata is removed from %1 in place. This cannot be undone.").arg(filesText(m_images.size())));
+    QPushButton* confirm = box->addButton(tr("Remove"), QMessageBox::DestructiveRole);
     confirm->setObjectName(QStringLiteral("confirm"));
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
@@ -201,7 +202,7 @@ void MetadataRemovalSheet::reject()
     if (m_run && !m_run->isFinished()) {
         m_run->cancel();
         m_stop->setEnabled(false);
-        m_progressText->setText(QStringLiteral("Stopping after the current file\u2026"));
+        m_progressText->setText(tr("Stopping after the current file\u2026"));
         return;
     }
     QDialog::reject();
@@ -211,10 +212,8 @@ void MetadataRemovalSheet::showProgress(int done, int total, const QString& path
 {
     m_progress->setValue(done);
     if (done < total && m_stop->isEnabled())
-        m_progressText->setText(QStringLiteral("Rewriting \u201c%1\u201d (%2 of %3)")
-                                    .arg(QFileInfo(path).fileName())
-                                    .arg(done + 1)
-                                    .arg(total));
+        m_progressText->setText(
+            tr("Rewriting \u201c%1\u201d (%2 of %3)").arg(QFileInfo(path).fileName()).arg(done + 1).arg(total));
 }
 
 void MetadataRemovalSheet::showResults()
@@ -238,8 +237,7 @@ void MetadataRemovalSheet::showResults()
     }
     const qsizetype skipped = m_images.size() - results.size();
     if (skipped > 0)
-        new QTreeWidgetItem(m_results,
-                            {QStringLiteral("Stopped"), QStringLiteral("%1 not rewritten.").arg(filesText(skipped))});
+        new QTreeWidgetItem(m_results, {tr("Stopped"), tr("%1 not rewritten.").arg(filesText(skipped))});
     m_results->resizeColumnToContents(0);
     m_pages->setCurrentIndex(2);
     if (!reanalysed.isEmpty())

@@ -31,10 +31,11 @@ public:
         m_value = new QStackedWidget(this);
         m_fileType = new QComboBox(m_value);
         m_fileType->setObjectName(QStringLiteral("fileType"));
-        m_fileType->addItems(FilelistFilterRule::fileTypes());
+        for (const QString& type : FilelistFilterRule::fileTypes())
+            m_fileType->addItem(FilelistFilterRule::fileTypeTitle(type), type);
         m_text = new QLineEdit(m_value);
         m_text->setObjectName(QStringLiteral("text"));
-        m_text->setPlaceholderText(QStringLiteral("text"));
+        m_text->setPlaceholderText(tr("text"));
         m_text->setClearButtonEnabled(true);
         m_value->addWidget(m_fileType);
         m_value->addWidget(m_text);
@@ -42,7 +43,7 @@ public:
         m_remove = new QToolButton(this);
         m_remove->setObjectName(QStringLiteral("remove"));
         m_remove->setText(QStringLiteral("\u2212"));
-        m_remove->setToolTip(QStringLiteral("Remove this rule"));
+        m_remove->setToolTip(tr("Remove this rule"));
         m_remove->setAutoRaise(true);
         layout->addWidget(m_attribute);
         layout->addWidget(m_operator);
@@ -70,7 +71,7 @@ public:
         m_attribute->setCurrentIndex(m_attribute->findData(static_cast<int>(rule.attribute)));
         fillOperators(rule.op);
         if (rule.attribute == Attribute::FileType) {
-            m_fileType->setCurrentIndex(std::max(0, m_fileType->findText(rule.value)));
+            m_fileType->setCurrentIndex(std::max(0, m_fileType->findData(rule.value)));
             m_text->clear();
         } else {
             m_text->setText(rule.value);
@@ -82,7 +83,7 @@ public:
         FilelistFilterRule rule;
         rule.attribute = currentAttribute();
         rule.op = currentOperator();
-        rule.value = rule.attribute == Attribute::FileType ? m_fileType->currentText() : m_text->text();
+        rule.value = rule.attribute == Attribute::FileType ? m_fileType->currentData().toString() : m_text->text();
         return rule;
     }
 
@@ -130,21 +131,21 @@ FilterRuleEditor::FilterRuleEditor(QWidget* parent) : QFrame(parent, Qt::Popup)
     m_match->addItem(FilelistFilterRules::matchTitle(FilelistFilterRules::Match::Any),
                      static_cast<int>(FilelistFilterRules::Match::Any));
     header->addWidget(m_match);
-    header->addWidget(new QLabel(QStringLiteral("of the following that match"), this));
+    header->addWidget(new QLabel(tr("of the following that match"), this));
     header->addStretch(1);
     layout->addLayout(header);
 
     m_rowsLayout = new QVBoxLayout;
     layout->addLayout(m_rowsLayout);
-    auto* note = new QLabel(QStringLiteral("No rules: every file is shown."), this);
+    auto* note = new QLabel(tr("No rules: every file is shown."), this);
     note->setForegroundRole(QPalette::PlaceholderText);
     m_emptyNote = note;
     m_rowsLayout->addWidget(m_emptyNote);
 
     auto* buttons = new QHBoxLayout;
-    auto* add = new QPushButton(QStringLiteral("Add Rule"), this);
+    auto* add = new QPushButton(tr("Add Rule"), this);
     add->setObjectName(QStringLiteral("addRule"));
-    m_clear = new QPushButton(QStringLiteral("Clear"), this);
+    m_clear = new QPushButton(tr("Clear"), this);
     m_clear->setObjectName(QStringLiteral("clearRules"));
     buttons->addWidget(add);
     buttons->addStretch(1);

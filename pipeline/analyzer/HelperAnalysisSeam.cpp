@@ -4,6 +4,7 @@
 #include "analysis/VeltrixDataCodec.h"
 #include "pipeline/Settings.h"
 
+#include <QCoreApplication>
 #include <tagrelay/TagrelayStayOpenProcess.h>
 
 #include <algorithm>
@@ -24,17 +25,17 @@ QString engineName(Stage stage)
 {
     switch (stage) {
     case Stage::ImageEngine:
-        return QStringLiteral("the image engine");
+        return QCoreApplication::translate("HelperAnalysisSeam", "the image engine");
     case Stage::MediaEngine:
-        return QStringLiteral("the media engine");
+        return QCoreApplication::translate("HelperAnalysisSeam", "the media engine");
     case Stage::TagTool:
         return QStringLiteral("ExifTool");
     case Stage::FileReading:
-        return QStringLiteral("reading the file");
+        return QCoreApplication::translate("HelperAnalysisSeam", "reading the file");
     case Stage::Idle:
         break;
     }
-    return QStringLiteral("the analyzer");
+    return QCoreApplication::translate("HelperAnalysisSeam", "the analyzer");
 }
 
 // The helper's heartbeat: often enough that a few beats fit in the time limit, at most once a second.
@@ -86,17 +87,18 @@ HelperAnalysisSeam::~HelperAnalysisSeam()
 QString HelperAnalysisSeam::stoppedRespondingReason(Stage stage)
 {
     if (stage == Stage::FileReading)
-        return QStringLiteral("reading the file stopped making progress");
-    return QStringLiteral("%1 stopped responding").arg(engineName(stage));
+        return QCoreApplication::translate("HelperAnalysisSeam", "reading the file stopped making progress");
+    return QCoreApplication::translate("HelperAnalysisSeam", "%1 stopped responding").arg(engineName(stage));
 }
 
 QString HelperAnalysisSeam::crashedReason(Stage stage, int signal, int exitStatus)
 {
     if (stage != Stage::Idle && stage != Stage::FileReading)
-        return QStringLiteral("%1 crashed").arg(engineName(stage));
+        return QCoreApplication::translate("HelperAnalysisSeam", "%1 crashed").arg(engineName(stage));
     if (signal != 0)
-        return QStringLiteral("the analyzer crashed (signal %1)").arg(signal);
-    return QStringLiteral("the analyzer ended unexpectedly (exit status %1)").arg(exitStatus);
+        return QCoreApplication::translate("HelperAnalysisSeam", "the analyzer crashed (signal %1)").arg(signal);
+    return QCoreApplication::translate("HelperAnalysisSeam", "the analyzer ended unexpectedly (exit status %1)")
+        .arg(exitStatus);
 }
 
 void HelperAnalysisSeam::warmUp(const Settings& settings)

@@ -19,7 +19,8 @@ std::optional<std::string> bundleProgram(const char* relativePath)
     if (!library)
         return std::nullopt;
     const std::filesystem::path program =
-        std::filesystem::path(library.get()).parent_path().parent_path() / "libexec" / "tagrelay" / relativePath;
+        (std::filesystem::path(library.get()).parent_path() / TAGRELAY_BUNDLE_FROM_LIBRARY / relativePath)
+            .lexically_normal();
     if (access(program.c_str(), X_OK) != 0)
         return std::nullopt;
     return program.string();

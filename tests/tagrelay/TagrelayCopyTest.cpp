@@ -1,5 +1,5 @@
 // The bundle lookup of a copy of the library, loaded on its own: this program does not link
-// libtagrelay, so the copy is the only one in the process and finds the bundle beside itself.
+// libtagrelay, so the copy is the only one in the process and finds the bundle of its own prefix.
 
 #include "TestSupport.h"
 
@@ -17,14 +17,14 @@ using namespace tagrelay_test;
 
 namespace {
 
-// A copy of the library in a folder of its own finds the bundle beside the copy, not ours.
+// A copy of the library in a prefix of its own, laid out as installed, finds that prefix's bundle, not ours.
 class ALibraryCopy : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(_root.file("lib"));
-        std::filesystem::copy_file(TAGRELAY_LIBRARY, _root.file("lib/libtagrelay.so"));
-        _handle = dlopen(_root.file("lib/libtagrelay.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        std::filesystem::create_directories(_root.file(VELTRIX_PRIVATE_LIBDIR));
+        std::filesystem::copy_file(TAGRELAY_LIBRARY, _root.file(VELTRIX_PRIVATE_LIBDIR "/libtagrelay.so"));
+        _handle = dlopen(_root.file(VELTRIX_PRIVATE_LIBDIR "/libtagrelay.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_TRUE(_handle) << dlerror();
     }
     void TearDown() override

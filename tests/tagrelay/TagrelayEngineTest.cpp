@@ -41,7 +41,7 @@ protected:
     std::string _missing;
 };
 
-TEST_F(TheRealExiftool, isFoundInTheBundleBesideTheLibrary)
+TEST_F(TheRealExiftool, isFoundInTheBundleOfTheLibrarysPrefix)
 {
     Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&Tagrelay::exiftoolVersion), &info), 0);
@@ -49,7 +49,8 @@ TEST_F(TheRealExiftool, isFoundInTheBundleBesideTheLibrary)
 
     const auto path = Tagrelay::exiftoolAppPath();
     ASSERT_TRUE(path);
-    EXPECT_EQ(std::filesystem::path(*path), libraryFolder.parent_path() / "libexec/tagrelay/exiftool/exiftool");
+    EXPECT_EQ(std::filesystem::path(*path),
+              (libraryFolder / TAGRELAY_BUNDLE_FROM_LIBRARY / "exiftool/exiftool").lexically_normal());
     EXPECT_EQ(std::filesystem::canonical(*path), std::filesystem::canonical("/usr/bin/exiftool"));
 }
 

@@ -14,9 +14,9 @@ TAGRELAY_EXPORT extern const char TagrelayVersionString[];
 
 // One-shot access to ExifTool: every call starts a fresh exiftool process and waits for it.
 //
-// The programs come from the library's bundle, the folder libexec/tagrelay/ beside the lib/
-// folder holding libtagrelay.so: "exiftool/exiftool" (a link to the system's exiftool) and
-// "wardlet". The same layout holds in the build tree and once installed.
+// The programs come from the library's bundle, the folder libexec/tagrelay/ under the prefix of
+// the private folder holding libtagrelay.so (lib/<triplet>/veltrix/): "exiftool/exiftool" (a link
+// to the system's exiftool) and "wardlet". The same layout holds in the build tree and once installed.
 //
 // Ownership: nothing outlives a call; the child process and its pipe are owned by the call,
 // which reaps the child before it returns.

@@ -1,0 +1,1700 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <location filename="../app/about/AboutDialog.cpp" line="+66"/>
+        <source>About Veltrix</source>
+        <translation>À propos de Veltrix</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A desktop inspector for media files: the technical parameters and metadata of audio, video and image files.</source>
+        <translation>Un inspecteur de fichiers multimédias : les paramètres techniques et les métadonnées des fichiers audio, vidéo et image.</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <location line="+24"/>
+        <source>Acknowledgments</source>
+        <translation>Remerciements</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Check for Updates…</source>
+        <translation>Rechercher des mises à jour…</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Check for Updates</source>
+        <translation>Rechercher des mises à jour</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The check for updates failed: %1</source>
+        <translation>La recherche de mises à jour a échoué : %1</translation>
+    </message>
+</context>
+<context>
+    <name>AppController</name>
+    <message>
+        <location filename="../app/AppController.cpp" line="+206"/>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <location filename="../cli/main.cpp" line="+57"/>
+        <source>Try &apos;veltrix-cli --help&apos; for more information.</source>
+        <translation>Pour en savoir plus, faites « veltrix-cli --help ».</translation>
+    </message>
+    <message>
+        <location line="+122"/>
+        <source>Inspects media files: technical parameters and metadata tags.</source>
+        <translation>Inspecte les fichiers multimédias : paramètres techniques et balises de métadonnées.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Output format: txt (default), html, csv, xml, json, plist or summary.</source>
+        <translation>Format de sortie : txt (par défaut), html, csv, xml, json, plist ou summary.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>FMT</source>
+        <translation>FMT</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Write one compound file (default: standard output).</source>
+        <translation>Écrire un seul fichier pour tous les résultats (par défaut : la sortie standard).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>FILE</source>
+        <translation>FICHIER</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Write one file per analysed file into DIR, under names no file has yet.</source>
+        <translation>Écrire un fichier par fichier analysé dans DOSSIER, sous des noms qu’aucun fichier ne porte encore.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+14"/>
+        <location line="+3"/>
+        <location line="+3"/>
+        <source>DIR</source>
+        <translation>DOSSIER</translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source>Write the comparison of the files instead (csv, or html with -f html).</source>
+        <translation>Écrire plutôt la comparaison des fichiers (csv, ou html avec -f html).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Leave out the private file information.</source>
+        <translation>Omettre les informations privées des fichiers.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Compute MD5 and SHA-1 digests.</source>
+        <translation>Calculer les empreintes MD5 et SHA-1.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>mediainfo (default) or exiftool, for files that are not images.</source>
+        <translation>mediainfo (par défaut) ou exiftool, pour les fichiers qui ne sont pas des images.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>E</source>
+        <translation>M</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Sizes in KiB, MiB, GiB.</source>
+        <translation>Tailles en Kio, Mio, Gio.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Skip extended attributes.</source>
+        <translation>Ignorer les attributs étendus.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Write the covers of each media file into DIR.</source>
+        <translation>Écrire les pochettes de chaque fichier multimédia dans DOSSIER.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Write the embedded previews of each image into DIR.</source>
+        <translation>Écrire les aperçus intégrés de chaque image dans DOSSIER.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Write the attachments of each Matroska file into DIR.</source>
+        <translation>Écrire les pièces jointes de chaque fichier Matroska dans DOSSIER.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Remove these metadata groups from the images, rewriting them in place: a comma-separated list of exif, makernote, gps, iptc, xmp.</source>
+        <translation>Supprimer ces groupes de métadonnées des images, en les réécrivant sur place : une liste séparée par des virgules parmi exif, makernote, gps, iptc, xmp.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>GROUPS</source>
+        <translation>GROUPES</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Print an engine&apos;s own report instead: %1.</source>
+        <translation>Afficher plutôt le rapport propre à un moteur : %1.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>KIND</source>
+        <translation>TYPE</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Worker threads: 1 (default), 2, 4, 8 or auto.</source>
+        <translation>Fils d’exécution : 1 (par défaut), 2, 4, 8 ou auto.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Only files whose listed path contains TEXT (any case).</source>
+        <translation>Seulement les fichiers dont le chemin listé contient TEXTE (sans tenir compte de la casse).</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+3"/>
+        <source>TEXT</source>
+        <translation>TEXTE</translation>
+    </message>
+    <message>
+        <location line="-1"/>
+        <source>Only files with a parameter whose label or value holds TEXT.</source>
+        <translation>Seulement les fichiers ayant un paramètre dont le nom ou la valeur contient TEXTE.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Leave out files of no recognised kind.</source>
+        <translation>Omettre les fichiers de type non reconnu.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No progress on standard error.</source>
+        <translation>Pas de progression sur la sortie d’erreur.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Run the engines inside this process instead of the veltrix-analyzer helper (a file that crashes an engine then ends the run).</source>
+        <translation>Exécuter les moteurs dans ce processus plutôt que dans le processus auxiliaire veltrix-analyzer (un fichier qui fait planter un moteur met alors fin à l’exécution).</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Give up a file when its engine makes no progress for S seconds (default 20; not with --in-process).</source>
+        <translation>Abandonner un fichier quand son moteur ne progresse plus pendant S secondes (20 par défaut ; pas avec --in-process).</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>S</source>
+        <translation>S</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Files and folders to analyse; folders are expanded and sorted.</source>
+        <translation>Fichiers et dossiers à analyser ; le contenu des dossiers est listé et trié.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PATH...</source>
+        <translation>CHEMIN...</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>no PATH given</source>
+        <translation>aucun CHEMIN indiqué</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>unknown format &apos;%1&apos; (%2)</source>
+        <translation>format « %1 » inconnu (%2)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>-o and -d exclude each other</source>
+        <translation>-o et -d s’excluent mutuellement</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the plist format is binary: give -o FILE or -d DIR</source>
+        <translation>le format plist est binaire : indiquez -o FICHIER ou -d DOSSIER</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>--compare writes one file: use -o, not -d</source>
+        <translation>--compare écrit un seul fichier : utilisez -o, pas -d</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>-d writes export files: choose txt, html, csv, xml, json or plist</source>
+        <translation>-d écrit des fichiers d’exportation : choisissez txt, html, csv, xml, json ou plist</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+17"/>
+        <source>cannot create the folder &apos;%1&apos;</source>
+        <translation>impossible de créer le dossier « %1 »</translation>
+    </message>
+    <message>
+        <location line="-14"/>
+        <source>unknown engine &apos;%1&apos; (mediainfo or exiftool)</source>
+        <translation>moteur « %1 » inconnu (mediainfo ou exiftool)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>unknown dump &apos;%1&apos; (%2)</source>
+        <translation>rapport « %1 » inconnu (%2)</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>unknown metadata groups &apos;%1&apos; (exif, makernote, gps, iptc, xmp)</source>
+        <translation>groupes de métadonnées « %1 » inconnus (exif, makernote, gps, iptc, xmp)</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>bad time limit &apos;%1&apos; (seconds, more than 0)</source>
+        <translation>délai « %1 » incorrect (en secondes, plus de 0)</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>unknown thread count &apos;%1&apos; (1, 2, 4, 8 or auto)</source>
+        <translation>nombre de fils d’exécution « %1 » inconnu (1, 2, 4, 8 ou auto)</translation>
+    </message>
+    <message>
+        <location line="+39"/>
+        <source>the engine cannot read this file</source>
+        <translation>le moteur ne peut pas lire ce fichier</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>its metadata could not be removed; the file is unchanged</source>
+        <translation>ses métadonnées n’ont pas pu être supprimées ; le fichier est inchangé</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>no engine can read this file</source>
+        <translation>aucun moteur ne peut lire ce fichier</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>its covers could not be written</source>
+        <translation>ses pochettes n’ont pas pu être écrites</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>its previews could not be written</source>
+        <translation>ses aperçus n’ont pas pu être écrits</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>its attachments could not be written</source>
+        <translation>ses pièces jointes n’ont pas pu être écrites</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>the export files could not be written</source>
+        <translation>les fichiers d’exportation n’ont pas pu être écrits</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>the %1 export could not be produced</source>
+        <translation>l’exportation %1 n’a pas pu être produite</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1: cannot be written</source>
+        <translation>%1 : impossible d’écrire le fichier</translation>
+    </message>
+</context>
+<context>
+    <name>ComparisonController</name>
+    <message>
+        <location filename="../app/comparison/ComparisonController.cpp" line="+41"/>
+        <source>Highlight differences</source>
+        <translation>Mettre en évidence les différences</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Differences only</source>
+        <translation>Différences seulement</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Export…</source>
+        <translation>Exporter…</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Fading of equal rows</source>
+        <translation>Atténuation des lignes identiques</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Contrast</source>
+        <translation>Contraste</translation>
+    </message>
+</context>
+<context>
+    <name>ComparisonExportWinController</name>
+    <message>
+        <location filename="../app/comparison/ComparisonExportWinController.cpp" line="+27"/>
+        <location line="+44"/>
+        <location line="+13"/>
+        <source>Export Comparison</source>
+        <translation>Exporter la comparaison</translation>
+    </message>
+    <message>
+        <location line="-49"/>
+        <source>Format:</source>
+        <translation>Format :</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Export…</source>
+        <translation>Exporter…</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>HTML (*.html)</source>
+        <translation>HTML (*.html)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The comparison could not be written to “%1”.</source>
+        <translation>La comparaison n’a pas pu être écrite dans « %1 ».</translation>
+    </message>
+</context>
+<context>
+    <name>CopyCommand</name>
+    <message>
+        <location filename="../app/panes/CopyCommand.cpp" line="+9"/>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+</context>
+<context>
+    <name>DebugActions</name>
+    <message>
+        <location filename="../app/debug/DebugActions.cpp" line="+54"/>
+        <source>MediaInfo Complete Report</source>
+        <translation>Rapport complet de MediaInfo</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MediaInfo Trace</source>
+        <translation>Trace de MediaInfo</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+146"/>
+        <source>Exiv2 Listing</source>
+        <translation>Liste d’Exiv2</translation>
+    </message>
+    <message>
+        <location line="-145"/>
+        <source>Exiv2 Structure</source>
+        <translation>Structure selon Exiv2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>XMP Packet</source>
+        <translation>Paquet XMP</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ExifTool Output</source>
+        <translation>Sortie d’ExifTool</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>System Image Decoder Properties</source>
+        <translation>Propriétés selon le décodeur d’images du système</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MP4 Metadata</source>
+        <translation>Métadonnées MP4</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>MediaInfo Report in the Custom Tab</source>
+        <translation>Rapport de MediaInfo dans l’onglet Personnalisé</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MediaInfo Complete Report in the Custom Tab</source>
+        <translation>Rapport complet de MediaInfo dans l’onglet Personnalisé</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ExifTool Output in the Custom Tab</source>
+        <translation>Sortie d’ExifTool dans l’onglet Personnalisé</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>XMP Packet in the Custom Tab</source>
+        <translation>Paquet XMP dans l’onglet Personnalisé</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+103"/>
+        <source>MediaInfo Parameter List</source>
+        <translation>Liste des paramètres de MediaInfo</translation>
+    </message>
+    <message>
+        <location line="-101"/>
+        <source>Exiv2 Listing of Another File…</source>
+        <translation>Liste d’Exiv2 pour un autre fichier…</translation>
+    </message>
+    <message>
+        <location line="+113"/>
+        <source>Exiv2 Listing of Another File</source>
+        <translation>Liste d’Exiv2 pour un autre fichier</translation>
+    </message>
+</context>
+<context>
+    <name>DumpWindow</name>
+    <message>
+        <location filename="../app/debug/DumpWindow.cpp" line="+12"/>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Working…</source>
+        <translation>En cours…</translation>
+    </message>
+</context>
+<context>
+    <name>ExportSheet</name>
+    <message>
+        <location filename="../app/exportsheet/ExportSheet.cpp" line="+60"/>
+        <location line="+132"/>
+        <location filename="../app/exportsheet/PanelDestinationChooser.cpp" line="+34"/>
+        <source>Export</source>
+        <translation>Exporter</translation>
+    </message>
+    <message>
+        <location line="-126"/>
+        <source>Export the analysis of “%1”</source>
+        <translation>Exporter l’analyse de « %1 »</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>Export the analysis of %n files</source>
+        <translation>
+            <numerusform>Exporter l’analyse de %n fichier</numerusform>
+            <numerusform>Exporter l’analyse de %n fichiers</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Format:</source>
+        <translation>Format :</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>One file for all results</source>
+        <translation>Un seul fichier pour tous les résultats</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>One file per result</source>
+        <translation>Un fichier par résultat</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Files:</source>
+        <translation>Fichiers :</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Leave out private file information</source>
+        <translation>Omettre les informations privées des fichiers</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The file&apos;s location, dates, comments, tags and origin are not written.</source>
+        <translation>L’emplacement, les dates, les commentaires, les étiquettes et l’origine des fichiers ne sont pas écrits.</translation>
+    </message>
+    <message>
+        <location line="+52"/>
+        <source>Text</source>
+        <translation>Texte</translation>
+    </message>
+    <message>
+        <location line="+44"/>
+        <source>The export file could not be written.</source>
+        <translation>Le fichier d’exportation n’a pas pu être écrit.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Veltrix could not write “%1”. Check that the folder exists and is writable and that the disk has room, then export again.</source>
+        <translation>Veltrix n’a pas pu écrire « %1 ». Vérifiez que le dossier existe et est accessible en écriture et que le disque a de la place, puis exportez de nouveau.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The content of the export could not be produced.</source>
+        <translation>Le contenu de l’exportation n’a pas pu être produit.</translation>
+    </message>
+</context>
+<context>
+    <name>ExtractionCommands</name>
+    <message>
+        <location filename="../app/extraction/ExtractionCommands.cpp" line="+59"/>
+        <source>No temporary folder could be made for the pictures of “%1”.</source>
+        <translation>Aucun dossier temporaire n’a pu être créé pour les images de « %1 ».</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>“%1” holds no previews.</source>
+        <translation>« %1 » ne contient aucun aperçu.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>“%1” holds no covers or thumbnails.</source>
+        <translation>« %1 » ne contient ni pochette ni vignette.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The pictures of “%1” could not be read.</source>
+        <translation>Les images de « %1 » n’ont pas pu être lues.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Choose a folder for the attachments</source>
+        <translation>Choisissez un dossier pour les pièces jointes</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Select</source>
+        <translation>Choisir</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>“%1” has no attachments.</source>
+        <translation>« %1 » n’a aucune pièce jointe.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The attachments of “%1” could not be read.</source>
+        <translation>Les pièces jointes de « %1 » n’ont pas pu être lues.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>ExifTool gave no readable answer for the file.</source>
+        <translation>ExifTool n’a donné aucune réponse lisible pour le fichier.</translation>
+    </message>
+</context>
+<context>
+    <name>FilelistFilterRule</name>
+    <message>
+        <location filename="../pipeline/FilelistFilterRules.cpp" line="+87"/>
+        <source>Video</source>
+        <translation>Vidéo</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Image</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unknown</source>
+        <translation>Inconnu</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>File Type</source>
+        <translation>Type de fichier</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Parameter Name</source>
+        <translation>Nom du paramètre</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Parameter Value</source>
+        <translation>Valeur du paramètre</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>is</source>
+        <translation>est</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>is not</source>
+        <translation>n’est pas</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>contains</source>
+        <translation>contient</translation>
+    </message>
+</context>
+<context>
+    <name>FilelistFilterRules</name>
+    <message>
+        <location line="+31"/>
+        <source>Any</source>
+        <translation>Au moins une</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>All</source>
+        <translation>Toutes</translation>
+    </message>
+</context>
+<context>
+    <name>FilelistModel</name>
+    <message>
+        <location filename="../app/FilelistModel.cpp" line="+159"/>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+</context>
+<context>
+    <name>FilelistTable</name>
+    <message>
+        <location filename="../app/FilelistTable.cpp" line="+284"/>
+        <source>Remove</source>
+        <translation>Retirer de la liste</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Refresh</source>
+        <translation>Actualiser</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Show in File Manager</source>
+        <translation>Afficher dans le gestionnaire de fichiers</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Quick Look</source>
+        <translation>Coup d’œil</translation>
+    </message>
+</context>
+<context>
+    <name>FilterRuleEditor</name>
+    <message>
+        <location filename="../app/rules/FilterRuleEditor.cpp" line="+134"/>
+        <source>of the following that match</source>
+        <translation>des règles suivantes correspondent</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>No rules: every file is shown.</source>
+        <translation>Aucune règle : tous les fichiers sont affichés.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Add Rule</source>
+        <translation>Ajouter une règle</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Clear</source>
+        <translation>Effacer</translation>
+    </message>
+</context>
+<context>
+    <name>FilterRuleRow</name>
+    <message>
+        <location line="-110"/>
+        <source>text</source>
+        <translation>texte</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Remove this rule</source>
+        <translation>Supprimer cette règle</translation>
+    </message>
+</context>
+<context>
+    <name>HelperAnalysisSeam</name>
+    <message>
+        <location filename="../pipeline/analyzer/HelperAnalysisSeam.cpp" line="+28"/>
+        <source>the image engine</source>
+        <translation>le moteur d’images</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the media engine</source>
+        <translation>le moteur multimédia</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>reading the file</source>
+        <translation>la lecture du fichier</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>the analyzer</source>
+        <translation>l’analyseur</translation>
+    </message>
+    <message>
+        <location line="+52"/>
+        <source>reading the file stopped making progress</source>
+        <translation>la lecture du fichier ne progresse plus</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 stopped responding</source>
+        <translation>%1 ne répond plus</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1 crashed</source>
+        <translation>%1 a planté</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the analyzer crashed (signal %1)</source>
+        <translation>l’analyseur a planté (signal %1)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>the analyzer ended unexpectedly (exit status %1)</source>
+        <translation>l’analyseur s’est arrêté de façon inattendue (code de sortie %1)</translation>
+    </message>
+</context>
+<context>
+    <name>MainView</name>
+    <message>
+        <location filename="../app/MainView.cpp" line="+353"/>
+        <source>Can not process the file</source>
+        <translation>Impossible de traiter le fichier</translation>
+    </message>
+    <message>
+        <location line="+125"/>
+        <source>Image Size:</source>
+        <translation>Taille de l’image :</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Duration:</source>
+        <translation>Durée :</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+203"/>
+        <source>%n file(s)</source>
+        <translation>
+            <numerusform>%n fichier</numerusform>
+            <numerusform>%n fichiers</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>%n file(s) (of %1 total)</source>
+        <translation>
+            <numerusform>%n fichier (sur %1 au total)</numerusform>
+            <numerusform>%n fichiers (sur %1 au total)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>%1 in %2</source>
+        <translation>%1 dans %2</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>%1 of %2 processed</source>
+        <translation>%1 sur %2 traités</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <location filename="../app/resources/MainWindow.ui"/>
+        <source>Veltrix</source>
+        <translation>Veltrix</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Filter by file name</source>
+        <translation>Filtrer par nom de fichier</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Hide files of unknown type</source>
+        <translation>Masquer les fichiers de type inconnu</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Hide Unknown</source>
+        <translation>Masquer les inconnus</translation>
+    </message>
+    <message>
+        <location/>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Extended</source>
+        <translation>Étendu</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Find in parameters</source>
+        <translation>Chercher dans les paramètres</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Comparison</source>
+        <translation>Comparaison</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Custom</source>
+        <translation>Personnalisé</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Toolbar</source>
+        <translation>Barre d’outils</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowController</name>
+    <message>
+        <location filename="../app/MainWindowController.cpp" line="+179"/>
+        <source>Sidebar</source>
+        <translation>Barre latérale</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Show or hide the file list</source>
+        <translation>Afficher ou masquer la liste des fichiers</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Export</source>
+        <translation>Exporter</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+90"/>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <location line="-90"/>
+        <location line="+93"/>
+        <source>Extended</source>
+        <translation>Étendu</translation>
+    </message>
+    <message>
+        <location line="-93"/>
+        <location line="+96"/>
+        <source>Comparison</source>
+        <translation>Comparaison</translation>
+    </message>
+    <message>
+        <location line="-90"/>
+        <source>Gen</source>
+        <translation>Gén</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Ext</source>
+        <translation>Ét</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Cmp</source>
+        <translation>Cmp</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Search in results</source>
+        <translation>Chercher dans les résultats</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>New Window</source>
+        <translation>Nouvelle fenêtre</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Open…</source>
+        <translation>Ouvrir…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Open in New Window…</source>
+        <translation>Ouvrir dans une nouvelle fenêtre…</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Add Files…</source>
+        <translation>Ajouter des fichiers…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Open Folder…</source>
+        <translation>Ouvrir un dossier…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location filename="../app/MainWindowController_commands.cpp" line="+103"/>
+        <source>Open With</source>
+        <translation>Ouvrir avec</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Export…</source>
+        <translation>Exporter…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Save Project As…</source>
+        <translation>Enregistrer le projet sous…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Page Setup…</source>
+        <translation>Mise en page…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Close Window</source>
+        <translation>Fermer la fenêtre</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>&amp;Edit</source>
+        <translation>É&amp;dition</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Copy General Info</source>
+        <translation>Copier les informations générales</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Find in Parameters</source>
+        <translation>Chercher dans les paramètres</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Search in Results</source>
+        <translation>Chercher dans les résultats</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>&amp;View</source>
+        <translation>&amp;Affichage</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Custom</source>
+        <translation>Personnalisé</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+85"/>
+        <source>Hide Sidebar</source>
+        <translation>Masquer la barre latérale</translation>
+    </message>
+    <message>
+        <location line="-83"/>
+        <source>Quick Look</source>
+        <translation>Coup d’œil</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>File List Filter…</source>
+        <translation>Filtre de la liste des fichiers…</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Wrap Long Lines</source>
+        <translation>Renvoyer les longues lignes à la ligne</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Truncate Long Lines</source>
+        <translation>Tronquer les longues lignes</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Hide Unknown Files</source>
+        <translation>Masquer les fichiers inconnus</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Show Unknown Files</source>
+        <translation>Afficher les fichiers inconnus</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>&amp;Tools</source>
+        <translation>&amp;Outils</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reprocess Current File</source>
+        <translation>Analyser de nouveau le fichier actuel</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Compare in Window</source>
+        <translation>Comparer dans la fenêtre</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Compare Extended in Window</source>
+        <translation>Comparer les paramètres étendus dans la fenêtre</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Extract Previews and Cover</source>
+        <translation>Extraire les aperçus et la pochette</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Extract Attachments…</source>
+        <translation>Extraire les pièces jointes…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Remove Image Metadata…</source>
+        <translation>Supprimer les métadonnées des images…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Remove Location Info…</source>
+        <translation>Supprimer la localisation…</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Preferences…</source>
+        <translation>Préférences…</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>&amp;Debug</source>
+        <translation>&amp;Débogage</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>&amp;Help</source>
+        <translation>Aid&amp;e</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>About Veltrix</source>
+        <translation>À propos de Veltrix</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Acknowledgments</source>
+        <translation>Remerciements</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>Show Sidebar</source>
+        <translation>Afficher la barre latérale</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Open Folder</source>
+        <translation>Ouvrir un dossier</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+19"/>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Add Files</source>
+        <translation>Ajouter des fichiers</translation>
+    </message>
+    <message>
+        <location filename="../app/MainWindowController_commands.cpp" line="-43"/>
+        <source>Filter</source>
+        <translation>Filtrer</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Narrow the file list by rules</source>
+        <translation>Restreindre la liste des fichiers par des règles</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Exchange Views</source>
+        <translation>Échanger les vues</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>The file could not be opened with %1.</source>
+        <translation>Le fichier n’a pas pu être ouvert avec %1.</translation>
+    </message>
+    <message>
+        <location line="+133"/>
+        <source>Save Project</source>
+        <translation>Enregistrer le projet</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Veltrix Projects (*.%1)</source>
+        <translation>Projets Veltrix (*.%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Untitled.%1</source>
+        <translation>Sans titre.%1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The project could not be saved.</source>
+        <translation>Le projet n’a pas pu être enregistré.</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>The project could not be opened.</source>
+        <translation>Le projet n’a pas pu être ouvert.</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+14"/>
+        <source>%n file(s) of the project no longer exist.</source>
+        <translation>
+            <numerusform>%n fichier du projet n’existe plus.</numerusform>
+            <numerusform>%n fichiers du projet n’existent plus.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>MetadataRemovalSheet</name>
+    <message>
+        <location filename="../app/removal/MetadataRemovalSheet.cpp" line="+22"/>
+        <source>1 file</source>
+        <translation>1 fichier</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>%n file(s)</source>
+        <translation>
+            <numerusform>%n fichier</numerusform>
+            <numerusform>%n fichiers</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+23"/>
+        <source>Remove Location Info</source>
+        <translation>Supprimer la localisation</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Remove Metadata</source>
+        <translation>Supprimer les métadonnées</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>The position (GPS) is removed from the images.</source>
+        <translation>La position (GPS) est supprimée des images.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose the metadata to remove from the images:</source>
+        <translation>Choisissez les métadonnées à supprimer des images :</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Exif: camera, capture settings, dates, author</source>
+        <translation>Exif : appareil, réglages de prise de vue, dates, auteur</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>GPS: the position, in Exif and XMP</source>
+        <translation>GPS : la position, en Exif et en XMP</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Maker notes (kept in camera raw files)</source>
+        <translation>Notes du fabricant (conservées dans les fichiers bruts)</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Remove…</source>
+        <translation>Supprimer…</translation>
+    </message>
+    <message>
+        <location line="+18"/>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>The files were analysed again. Under each file are the parameters it no longer has.</source>
+        <translation>Les fichiers ont été analysés de nouveau. Sous chaque fichier figurent les paramètres qu’il n’a plus.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>File or parameter</source>
+        <translation>Fichier ou paramètre</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Result or former value</source>
+        <translation>Résultat ou ancienne valeur</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>None of the files is an image whose metadata can be removed.</source>
+        <translation>Aucun des fichiers n’est une image dont les métadonnées peuvent être supprimées.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 will be rewritten in place.</source>
+        <translation>%1 sera réécrit sur place.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Rewrite %1?</source>
+        <translation>Réécrire %1 ?</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The chosen metadata is removed from %1 in place. This cannot be undone.</source>
+        <translation>Les métadonnées choisies sont supprimées de %1 sur place. Cette opération est irréversible.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Remove</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <location line="+35"/>
+        <source>Stopping after the current file…</source>
+        <translation>Arrêt après le fichier en cours…</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Rewriting “%1” (%2 of %3)</source>
+        <translation>Réécriture de « %1 » (%2 sur %3)</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Stopped</source>
+        <translation>Arrêté</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1 not rewritten.</source>
+        <translation>%1 non réécrit.</translation>
+    </message>
+</context>
+<context>
+    <name>OpenWithMenuHelper</name>
+    <message>
+        <location filename="../app/openwith/OpenWithMenuHelper.cpp" line="+102"/>
+        <source>&lt;None&gt;</source>
+        <translation>&lt;Aucune&gt;</translation>
+    </message>
+    <message>
+        <location line="+46"/>
+        <source>%1 (default)</source>
+        <translation>%1 (par défaut)</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Other…</source>
+        <translation>Autre…</translation>
+    </message>
+</context>
+<context>
+    <name>PanelDestinationChooser</name>
+    <message>
+        <location filename="../app/exportsheet/PanelDestinationChooser.cpp" line="+12"/>
+        <source>Select folder to save the files</source>
+        <translation>Choisissez le dossier où enregistrer les fichiers</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Select</source>
+        <translation>Choisir</translation>
+    </message>
+</context>
+<context>
+    <name>ParameterTreeModel</name>
+    <message>
+        <location filename="../app/panes/ParameterTreeModel.cpp" line="+172"/>
+        <source>Parameter</source>
+        <translation>Paramètre</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Value</source>
+        <translation>Valeur</translation>
+    </message>
+</context>
+<context>
+    <name>Preferences</name>
+    <message>
+        <location filename="../app/resources/Preferences.ui"/>
+        <source>Preferences</source>
+        <translation>Préférences</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Windows</source>
+        <translation>Fenêtres</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Quit when the last window closes</source>
+        <translation>Quitter à la fermeture de la dernière fenêtre</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Hide files of no media kind in new windows</source>
+        <translation>Masquer les fichiers non multimédias dans les nouvelles fenêtres</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Wrap long values</source>
+        <translation>Renvoyer les longues valeurs à la ligne</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Align parameter names to the right</source>
+        <translation>Aligner les noms des paramètres à droite</translation>
+    </message>
+    <message>
+        <location/>
+        <source>New windows open on:</source>
+        <translation>Les nouvelles fenêtres s’ouvrent sur :</translation>
+    </message>
+    <message>
+        <location/>
+        <source>The tab used last</source>
+        <translation>Le dernier onglet utilisé</translation>
+    </message>
+    <message>
+        <location/>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Extended</source>
+        <translation>Étendu</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Comparison</source>
+        <translation>Comparaison</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Custom</source>
+        <translation>Personnalisé</translation>
+    </message>
+    <message>
+        <location/>
+        <source>File list:</source>
+        <translation>Liste des fichiers :</translation>
+    </message>
+    <message>
+        <location/>
+        <source>On the left</source>
+        <translation>À gauche</translation>
+    </message>
+    <message>
+        <location/>
+        <source>On the right</source>
+        <translation>À droite</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Summary font size:</source>
+        <translation>Taille de police du résumé :</translation>
+    </message>
+    <message>
+        <location/>
+        <source> pt</source>
+        <translation> pt</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Files in a comparison:</source>
+        <translation>Fichiers dans une comparaison :</translation>
+    </message>
+    <message>
+        <location/>
+        <source> at most</source>
+        <translation> au plus</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Fading of equal rows:</source>
+        <translation>Atténuation des lignes identiques :</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Analysis</source>
+        <translation>Analyse</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Sizes in decimal units (kB, MB, GB)</source>
+        <translation>Tailles en unités décimales (ko, Mo, Go)</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Thumbnails from the full pictures (slower, sharper)</source>
+        <translation>Vignettes tirées des images complètes (plus lent, plus net)</translation>
+    </message>
+    <message>
+        <location/>
+        <source>List other tracks in the summary</source>
+        <translation>Lister les autres pistes dans le résumé</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Compute MD5 and SHA-1 digests</source>
+        <translation>Calculer les empreintes MD5 et SHA-1</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Read extended attributes (comment, tags, origin)</source>
+        <translation>Lire les attributs étendus (commentaire, étiquettes, origine)</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Engine for media files:</source>
+        <translation>Moteur pour les fichiers multimédias :</translation>
+    </message>
+    <message>
+        <location/>
+        <source>MediaInfo</source>
+        <translation>MediaInfo</translation>
+    </message>
+    <message>
+        <location/>
+        <source>ExifTool</source>
+        <translation>ExifTool</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Files analysed at once:</source>
+        <translation>Fichiers analysés à la fois :</translation>
+    </message>
+    <message>
+        <location/>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <location/>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <location/>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <location/>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <location/>
+        <source>One per processor</source>
+        <translation>Un par processeur</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Advanced</source>
+        <translation>Avancé</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Show the Debug menu</source>
+        <translation>Afficher le menu Débogage</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Show the experimental preferences</source>
+        <translation>Afficher les préférences expérimentales</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Diagnostics</source>
+        <translation>Diagnostic</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Log the background processing of files</source>
+        <translation>Journaliser le traitement des fichiers en arrière-plan</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Analyse files in the application itself (a file that crashes an engine then ends Veltrix)</source>
+        <translation>Analyser les fichiers dans l’application même (un fichier qui fait planter un moteur arrête alors Veltrix)</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Give up on a file when an engine makes no progress for:</source>
+        <translation>Abandonner un fichier quand un moteur ne progresse plus pendant :</translation>
+    </message>
+    <message>
+        <location/>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Engines</source>
+        <translation>Moteurs</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Panes</source>
+        <translation>Panneaux</translation>
+    </message>
+    <message>
+        <location/>
+        <source>Experimental</source>
+        <translation>Expérimental</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewPanel</name>
+    <message>
+        <location filename="../app/preview/PreviewPanel.cpp" line="+22"/>
+        <source>Quick Look</source>
+        <translation>Coup d’œil</translation>
+    </message>
+    <message>
+        <location line="+75"/>
+        <source>Loading…</source>
+        <translation>Chargement…</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>No file selected</source>
+        <translation>Aucun fichier sélectionné</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>, embedded picture</source>
+        <translation>, image intégrée</translation>
+    </message>
+</context>
+<context>
+    <name>QCommandLineParser</name>
+    <message>
+        <location filename="../cli/main.cpp" line="-415"/>
+        <source>Displays help on commandline options.</source>
+        <translation>Afficher l’aide sur les options de la ligne de commande.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Displays help including Qt specific options.</source>
+        <translation>Afficher l’aide, y compris les options propres à Qt.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Displays version information.</source>
+        <translation>Afficher les informations de version.</translation>
+    </message>
+</context>
+<context>
+    <name>QuickInfoView</name>
+    <message>
+        <location filename="../app/panes/QuickInfoView.cpp" line="+24"/>
+        <source>Show or hide the section</source>
+        <translation>Afficher ou masquer la section</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateChecker</name>
+    <message>
+        <location filename="../app/about/UpdateChecker.cpp" line="+75"/>
+        <location line="+4"/>
+        <source>The update feed&apos;s answer is too large.</source>
+        <translation>La réponse du flux de mises à jour est trop volumineuse.</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>The update feed&apos;s answer cannot be read.</source>
+        <translation>La réponse du flux de mises à jour est illisible.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Veltrix %1 is available; you have %2.</source>
+        <translation>Veltrix %1 est disponible ; vous avez la version %2.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Veltrix %1 is the latest version.</source>
+        <translation>Veltrix %1 est la dernière version.</translation>
+    </message>
+</context>
+</TS>
