@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build with all labels,
-# then the non-GUI tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then the non-GUI tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then a short
+# run of every fuzz target (scripts/fuzz.sh; VELTRIX_FUZZ_SECONDS per target, default 15).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,3 +15,6 @@ for preset in release asan; do
   echo "== $preset: tests" >&2
   ctest --preset "$preset" --output-on-failure -j "$jobs"
 done
+
+echo "== fuzz: build and run every target" >&2
+./scripts/fuzz.sh "${VELTRIX_FUZZ_SECONDS:-15}"

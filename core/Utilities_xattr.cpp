@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <sys/xattr.h>
 
@@ -28,8 +29,17 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 // Seconds between 1970-01-01 and libplist's epoch, 2001-01-01 UTC.
 constexpr int64_t kPlistEpochOffset = 978307200;
 
-QVariant toVariant(plist_t node)
+// Tag lists nest two levels; a tree far deeper is no tag list, and its conversion would recurse
+// as deep as it goes.
+constexpr int kDeepestPropertyList = 64;
+
+// Sets deep when the tree goes further than kDeepestPropertyList.
+QVariant toVariant(plist_t node, int depth, bool& deep)
 {
+    if (depth > kDeepestPropertyList) {
+        deep = true;
+        return {};
+    }
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t b = 0;
@@ -80,7 +90,7 @@ QVariant toVariant(plist_t node)
         QVariantList list;
         const uint32_t n = plist_array_get_size(node);
         for (uint32_t i = 0; i < n; ++i)
-            list.append(toVariant(plist_array_get_item(node, i)));
+            list.append(toVariant(plist_array_get_item(node, i), depth + 1, deep));
         return list;
     }
     case PLIST_DICT: {
@@ -93,7 +103,7 @@ QVariant toVariant(plist_t node)
             plist_dict_next_item(node, it, &key, &value);
             if (!key)
                 break;
-            map.insert(QString::fromUtf8(key), toVariant(value));
+            map.insert(QString::fromUtf8(key), toVariant(value, depth + 1, deep));
             free(key);
         }
         free(it);
@@ -105,6 +115,22 @@ QVariant toVariant(plist_t node)
 }
 
 }  // namespace
+
+std::optional<QVariant> Utilities::propertyListValue(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    plist_t raw = nullptr;
+    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &raw);
+    const PlistPtr plist(raw);
+    if (!plist)
+        return std::nullopt;
+    bool deep = false;
+    QVariant value = toVariant(plist.get(), 0, deep);
+    if (deep)
+        return std::nullopt;
+    return value;
+}
 
 std::optional<QByteArray> Utilities::extendedAttributeData(const QString& name, const QString& path, VeltrixError*)
 {
@@ -131,12 +157,8 @@ std::optional<QVariant> Utilities::extendedAttribute(const QString& name, const 
         QString text = QString::fromUtf8(*bytes);
         if (text.toUtf8() == *bytes)
             return QVariant(text);
-    } else if (!bytes->isEmpty()) {
-        plist_t raw = nullptr;
-        plist_from_memory(bytes->constData(), static_cast<uint32_t>(bytes->size()), &raw);
-        const PlistPtr plist(raw);
-        if (plist)
-            return toVariant(plist.get());
+    } else if (std::optional<QVariant> value = propertyListValue(*bytes)) {
+        return value;
     }
     const VeltrixError failure{QStringLiteral("VELTRIX_ERROR"), 2, QStringLiteral("The data is not a property list")};
     setError(error, failure);

@@ -10,6 +10,7 @@ packages=(
   liblcms2-dev libssl-dev libplist-dev nlohmann-json3-dev libglib2.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev mediainfo exiv2
   xvfb xauth desktop-file-utils appstream
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
