@@ -33,8 +33,12 @@ GeneralInfo VeltrixData::prepareExiftoolGeneral(const ExifToolImageInfo& info)
     g.format = type ? type->value : QString();
     const ExifToolEntry* duration = d.find(QStringLiteral("Duration"));
     g.duration = duration ? duration->value : QString();
-    if (duration)
-        m_duration = static_cast<int64_t>(std::trunc(duration->numValue.value_or(0.0) * 1000.0));
+    if (duration) {
+        // Milliseconds that do not fit 64 bits (or are not a number) give no duration.
+        const double milliseconds = std::trunc(duration->numValue.value_or(0.0) * 1000.0);
+        const bool fits = milliseconds > -9.2e18 && milliseconds < 9.2e18;
+        m_duration = fits ? static_cast<int64_t>(milliseconds) : 0;
+    }
     return g;
 }
 

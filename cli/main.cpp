@@ -2,6 +2,7 @@
 
 #include "analysis/EngineDumps.h"
 #include "analysis/VeltrixData.h"
+#include "core/Utilities.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolUtilities.h"
@@ -34,7 +35,7 @@ enum ExitStatus { AllAnalysed = 0, SomeFailed = 1, BadUsage = 2 };
 
 void printErr(const QString& text)
 {
-    std::fprintf(stderr, "veltrix-cli: %s\n", qUtf8Printable(text));
+    std::fprintf(stderr, "veltrix-cli: %s\n", qUtf8Printable(Utilities::escapedControlCharacters(text)));
 }
 
 int usageError(const QString& text)
@@ -65,7 +66,7 @@ public:
         if (!m_enabled)
             return;
         std::fprintf(stderr, "\r\033[K[%lld/%lld] %s", static_cast<long long>(done), static_cast<long long>(m_total),
-                     qUtf8Printable(name));
+                     qUtf8Printable(Utilities::escapedControlCharacters(name)));
         std::fflush(stderr);
     }
     void clear()
@@ -149,10 +150,23 @@ bool ensureFolder(const QString& path)
     return QDir().mkpath(path);
 }
 
+// Whether the option is given before the "--" that ends the options.
+bool hasOptionBeforeFiles(int argc, char* argv[], const char* option)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], option) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    // The engines' messages and the program's log reach the terminal only when asked for. Set
+    // before the launcher starts, so that every helper inherits the rule.
+    if (!hasOptionBeforeFiles(argc, argv, "--verbose"))
+        qputenv("QT_LOGGING_RULES", qgetenv("QT_LOGGING_RULES") + ";veltrix*=false");
     // Before anything starts a thread; a run in process has no use for it.
     if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--in-process") == 0; }))
         AnalyzerLauncher::startEarly();
@@ -216,6 +230,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption hideUnknown(QStringLiteral("hide-unknown"),
                                          QStringLiteral("Leave out files of no recognised kind."));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("No progress on standard error."));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Also print the log on standard error, the engine libraries' "
+                                                    "own messages included."));
     const QCommandLineOption inProcess(QStringLiteral("in-process"),
                                        QStringLiteral("Run the engines inside this process instead of the "
                                                       "veltrix-analyzer helper (a file that crashes an engine then "
@@ -226,7 +243,7 @@ int main(int argc, char* argv[])
                                        QStringLiteral("S"), QStringLiteral("20"));
     parser.addOptions({format, output, outputDir, compare, noPrivate, hashes, engine, threads, base2, noXattrs, name,
                        search, hideUnknown, extractCovers, extractPreviews, extractAttachments, removeMetadata, dump,
-                       quiet, inProcess, timeLimit});
+                       quiet, verbose, inProcess, timeLimit});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  QStringLiteral("Files and folders to analyse; folders are expanded and sorted."),
                                  QStringLiteral("PATH..."));
@@ -336,7 +353,7 @@ int main(int argc, char* argv[])
                 fail(*item, commandFailure(report, QStringLiteral("the engine cannot read this file")));
         }
         if (!blocks.isEmpty())
-            writeOut(blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n'));
+            writeOut(Utilities::escapedControlCharacters(blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')));
         return status;
     }
 
@@ -413,7 +430,7 @@ int main(int argc, char* argv[])
         QStringList blocks;
         for (const ExportEntry& entry : entries)
             blocks.append(block(entry.pathPrefix, entry.data->stringForExportGeneral()));
-        bytes = (blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')).toUtf8();
+        bytes = Utilities::escapedControlCharacters(blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')).toUtf8();
     } else {
         CommandLineDestination destination(parser.value(output), parser.value(outputDir));
         VeltrixExporter exporter(destination);

@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -112,7 +113,9 @@ FilelistFiller::FilelistFiller(const QStringList& paths)
 {
     std::vector<PendingFolder> stack;
     const bool single = paths.size() == 1;
-    for (const QString& given : paths) {
+    for (const QString& source : paths) {
+        // Absolute from here on, as every engine and export needs it, symbolic links kept as named.
+        const QString given = source.isEmpty() ? source : QFileInfo(source).absoluteFilePath();
         struct stat status {};
         if (statFollowingLinks(given, status) && S_ISDIR(status.st_mode)) {
             const QString path = withoutTrailingSlashes(given);

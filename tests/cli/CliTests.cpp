@@ -17,6 +17,8 @@
 
 #include "CliRun.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -97,6 +99,78 @@ TEST(TheCommandLine, namesEveryFileItCannotReadAndExitsWithOne)
     EXPECT_TRUE(run.err.contains(missing + QStringLiteral(": "))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(fifo + QStringLiteral(": "))) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("\nmono.wav\n")));
+}
+
+TEST(TheCommandLine, neverPrintsATagsControlCharactersRaw)
+{
+    // control.jpg: Make "Veltrix<BEL>Optics", Model "Cam<ESC>[31mRed", XMP description "Erase<CSI>2J".
+    const QString file = imageFixture("control.jpg");
+    const auto hasRawControl = [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u < 0x20 && u != u'\t' && u != u'\n') || (u >= 0x80 && u < 0xa0);
+        });
+    };
+    for (const char* format : {"txt", "summary"}) {
+        const CliRun run = cli({QStringLiteral("-f"), QString::fromLatin1(format), file});
+        EXPECT_EQ(run.status, 0) << format << run.err.toStdString();
+        EXPECT_FALSE(hasRawControl(run.out)) << format;
+        EXPECT_TRUE(run.out.contains(QStringLiteral("Cam\\x1b[31mRed"))) << format << run.out.toStdString();
+    }
+    const CliRun text = cli({file});
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Veltrix\\x07Optics"))) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Erase\\x9b2J"))) << text.out.toStdString();
+
+    // The data formats keep the value exact, in their own escaping.
+    const CliRun json = cli({QStringLiteral("-f"), QStringLiteral("json"), file});
+    EXPECT_TRUE(json.out.contains(QStringLiteral("Cam\\u001b[31mRed"))) << json.out.toStdString();
+    const CliRun csv = cli({QStringLiteral("-f"), QStringLiteral("csv"), file});
+    EXPECT_TRUE(csv.out.contains(QStringLiteral("Cam\x1b[31mRed"))) << csv.out.toStdString();
+}
+
+TEST(TheCommandLine, makesRelativePathsAbsoluteAndNeverHandsExifToolAnOption)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("media"));
+    const QString folder = dir.filePath(QStringLiteral("media"));
+    ASSERT_TRUE(QFile::copy(fixture("mono.wav"), folder + QStringLiteral("/-ver.wav")));
+    ASSERT_TRUE(QFile::copy(fixture("multi.mkv"), folder + QStringLiteral("/a.mkv")));
+    const QString absolute = folder + QStringLiteral("/-ver.wav");
+
+    // Relative arguments, a leading dash among them, from the folder and from its parent.
+    const struct {
+        QString workingDirectory;
+        QString argument;
+    } cases[] = {{folder, QStringLiteral("-ver.wav")},
+                 {folder, QStringLiteral("./-ver.wav")},
+                 {dir.path(), QStringLiteral("media/../media/-ver.wav")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        const CliRun json = cli({QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("--"), c.argument},
+                                c.workingDirectory);
+        EXPECT_EQ(json.status, 0) << json.err.toStdString();
+        const QJsonArray files = QJsonDocument::fromJson(json.out.toUtf8()).array();
+        ASSERT_EQ(files.size(), 1) << json.out.toStdString();
+        EXPECT_EQ(files[0].toObject().value(QStringLiteral("_FileName")).toString(), absolute);
+
+        const CliRun text = cli({QStringLiteral("--"), c.argument}, c.workingDirectory);
+        EXPECT_TRUE(text.out.contains(QStringLiteral("Location: ") + folder)) << text.out.toStdString();
+
+        // ExifTool reads the file: its tags, not its version number.
+        const CliRun dump =
+            cli({QStringLiteral("--dump"), QStringLiteral("exiftool"), QStringLiteral("--"), c.argument},
+                c.workingDirectory);
+        EXPECT_EQ(dump.status, 0) << dump.err.toStdString();
+        EXPECT_TRUE(dump.out.contains(QStringLiteral("-ver.wav"))) << dump.out.toStdString();
+        EXPECT_TRUE(dump.out.contains(QStringLiteral("RIFF"))) << dump.out.toStdString();
+    }
+
+    // The analysis through ExifTool gets the same path.
+    const CliRun viaExifTool = cli({QStringLiteral("--engine"), QStringLiteral("exiftool"), QStringLiteral("-f"),
+                                    QStringLiteral("summary"), QStringLiteral("--"), QStringLiteral("-ver.wav")},
+                                   folder);
+    EXPECT_EQ(viaExifTool.status, 0) << viaExifTool.err.toStdString();
+    EXPECT_TRUE(viaExifTool.out.contains(QStringLiteral("Container: "))) << viaExifTool.out.toStdString();
 }
 
 TEST(TheCommandLine, extractsCoversWithoutOverwriting)
