@@ -69,6 +69,15 @@ public:
                      qUtf8Printable(Utilities::escapedControlCharacters(name)));
         std::fflush(stderr);
     }
+    // While folders are walked, before the total is known.
+    void found(qsizetype count)
+    {
+        if (!m_enabled)
+            return;
+        std::fprintf(stderr, "\r\033[KListing files: %lld found", static_cast<long long>(count));
+        std::fflush(stderr);
+    }
+    void setTotal(qsizetype total) { m_total = total; }
     void clear()
     {
         if (m_enabled)
@@ -333,9 +342,13 @@ int main(int argc, char* argv[])
         setUpEnginesOnce();
 
     // The list as the window would show it: folders expanded, sorted like a file manager.
-    FilelistFiller filler = FilelistFiller::fillerWithSourceArray(paths);
+    Progress progress(!parser.isSet(quiet), 0);
+    FilelistFiller filler =
+        FilelistFiller::fillerWithSourceArray(paths, [&progress](qsizetype found) { progress.found(found); });
+    progress.clear();
     filler.sortFilelistLikeFinder();
     const QList<FilelistItemPtr> list = filler.takeFilelist();
+    progress.setTotal(list.size());
     int status = AllAnalysed;
     const auto fail = [&status](const FilelistItem& item, const QString& why) {
         printErr(QStringLiteral("%1: %2").arg(item.filename(), why));
@@ -363,7 +376,6 @@ int main(int argc, char* argv[])
                 fail(*item, QStringLiteral("its metadata could not be removed; the file is unchanged"));
     }
 
-    Progress progress(!parser.isSet(quiet), list.size());
     qsizetype analysed = 0;
     DataCacher cacher(settings);
     cacher.setMTMode(*mtMode);

@@ -90,9 +90,9 @@ QLocale collationLocale()
 
 } // namespace
 
-FilelistFiller FilelistFiller::fillerWithSourceArray(const QStringList& paths)
+FilelistFiller FilelistFiller::fillerWithSourceArray(const QStringList& paths, const Progress& progress)
 {
-    return FilelistFiller(paths);
+    return FilelistFiller(paths, progress);
 }
 
 FilelistFiller FilelistFiller::fillerWithSourceArray(const QList<QUrl>& urls)
@@ -101,7 +101,7 @@ FilelistFiller FilelistFiller::fillerWithSourceArray(const QList<QUrl>& urls)
     paths.reserve(urls.size());
     for (const QUrl& url : urls)
         paths.append(url.isLocalFile() ? url.toLocalFile() : url.path());
-    return FilelistFiller(paths);
+    return FilelistFiller(paths, {});
 }
 
 FilelistFiller FilelistFiller::fillerWithSecurityScopedArray(const QList<QUrl>& urls)
@@ -109,7 +109,7 @@ FilelistFiller FilelistFiller::fillerWithSecurityScopedArray(const QList<QUrl>& 
     return fillerWithSourceArray(urls);
 }
 
-FilelistFiller::FilelistFiller(const QStringList& paths)
+FilelistFiller::FilelistFiller(const QStringList& paths, const Progress& progress)
 {
     std::vector<PendingFolder> stack;
     const bool single = paths.size() == 1;
@@ -143,6 +143,8 @@ FilelistFiller::FilelistFiller(const QStringList& paths)
                      std::make_shared<const FolderChain>(FolderChain{status.st_dev, status.st_ino, folder.chain})});
             } else {
                 m_filelist.append(FilelistItem::itemWithFilenameAndPrefixedPath(fullPath, prefixedPath));
+                if (progress && m_filelist.size() % kProgressInterval == 0)
+                    progress(m_filelist.size());
             }
         }
     }
