@@ -111,15 +111,20 @@ TEST(TheCommandLine, neverPrintsATagsControlCharactersRaw)
             return (u < 0x20 && u != u'\t' && u != u'\n') || (u >= 0x80 && u < 0xa0);
         });
     };
-    for (const char* format : {"txt", "summary"}) {
-        const CliRun run = cli({QStringLiteral("-f"), QString::fromLatin1(format), file});
-        EXPECT_EQ(run.status, 0) << format << run.err.toStdString();
-        EXPECT_FALSE(hasRawControl(run.out)) << format;
-        EXPECT_TRUE(run.out.contains(QStringLiteral("Cam\\x1b[31mRed"))) << format << run.out.toStdString();
-    }
     const CliRun text = cli({file});
-    EXPECT_TRUE(text.out.contains(QStringLiteral("Veltrix\\x07Optics"))) << text.out.toStdString();
-    EXPECT_TRUE(text.out.contains(QStringLiteral("Erase\\x9b2J"))) << text.out.toStdString();
+    EXPECT_EQ(text.status, 0) << text.err.toStdString();
+    EXPECT_FALSE(hasRawControl(text.out));
+    for (const char* shown : {"Cam\\x1b[31mRed", "Veltrix\\x07Optics", "Erase\\x9b2J"})
+        EXPECT_TRUE(text.out.contains(QString::fromUtf8(shown))) << shown << text.out.toStdString();
+
+    // A file name is shown the same way, in the summary too.
+    QTemporaryDir dir;
+    const QString named = dir.filePath(QStringLiteral("shot\x1b[2J.jpg"));
+    ASSERT_TRUE(QFile::copy(file, named));
+    const CliRun summary = cli({QStringLiteral("-f"), QStringLiteral("summary"), named});
+    EXPECT_EQ(summary.status, 0) << summary.err.toStdString();
+    EXPECT_FALSE(hasRawControl(summary.out));
+    EXPECT_TRUE(summary.out.startsWith(QStringLiteral("shot\\x1b[2J.jpg\n"))) << summary.out.toStdString();
 
     // The data formats keep the value exact, in their own escaping.
     const CliRun json = cli({QStringLiteral("-f"), QStringLiteral("json"), file});

@@ -229,3 +229,18 @@ TEST(TerminalText, escapesControlCharactersButTabAndLineFeed)
     for (const auto& c : cases)
         EXPECT_EQ(Utilities::escapedControlCharacters(c.text), c.shown) << c.text.toStdString();
 }
+
+TEST(PropertyLists, refuseStringsHoldingNulOnWhichTheLibraryAborts)
+{
+    QFile binary(QStringLiteral(VELTRIX_FIXTURES_DIR "/../fuzz/regressions/xattr_plist/binary-string-with-nul"));
+    ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Utilities::propertyListValue(binary.readAll()), std::nullopt);
+
+    const QByteArray head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>";
+    const QByteArray tail = "</key><string>x</string></dict></plist>";
+    EXPECT_EQ(Utilities::propertyListValue(head + "a&#0;b" + tail), std::nullopt);
+    EXPECT_EQ(Utilities::propertyListValue(head + "a&#x00;b" + tail), std::nullopt);
+    const std::optional<QVariant> plain = Utilities::propertyListValue(head + "a&amp;b" + tail);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->toMap().value(QStringLiteral("a&b")).toString(), QStringLiteral("x"));
+}

@@ -150,8 +150,8 @@ TEST(TheFilelistFiller, makesRelativeLocationsAbsoluteWithoutResolvingLinks)
     tree.link(tree.path("real"), QStringLiteral("media/link"));
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(tree.path("media")));
-    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(
-        {QStringLiteral("a.ogg"), QStringLiteral("./sub/"), QStringLiteral("link/c.ogg"), QStringLiteral("-x.ogg")});
+    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(QStringList{
+        QStringLiteral("a.ogg"), QStringLiteral("./sub/"), QStringLiteral("link/c.ogg"), QStringLiteral("-x.ogg")});
     QDir::setCurrent(previous);
 
     QMap<QString, QString> prefixedByPath;
@@ -172,7 +172,7 @@ TEST(TheFilelistFiller, tellsHowManyFilesItFoundWhileWalking)
     Tree tree(entries);
     QList<qsizetype> told;
     const FilelistFiller filler =
-        FilelistFiller::fillerWithSourceArray({tree.path()}, [&told](qsizetype found) { told.append(found); });
+        FilelistFiller::fillerWithSourceArray(QStringList{tree.path()}, [&told](qsizetype found) { told.append(found); });
     EXPECT_EQ(filler.filelist().size(), entries.size());
     EXPECT_EQ(told, (QList<qsizetype>{FilelistFiller::kProgressInterval, 2 * FilelistFiller::kProgressInterval}));
 }
