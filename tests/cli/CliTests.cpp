@@ -154,9 +154,9 @@ TEST(TheCommandLine, makesRelativePathsAbsoluteAndNeverHandsExifToolAnOption)
         const CliRun json = cli({QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("--"), c.argument},
                                 c.workingDirectory);
         EXPECT_EQ(json.status, 0) << json.err.toStdString();
-        const QJsonArray files = QJsonDocument::fromJson(json.out.toUtf8()).array();
-        ASSERT_EQ(files.size(), 1) << json.out.toStdString();
-        EXPECT_EQ(files[0].toObject().value(QStringLiteral("_FileName")).toString(), absolute);
+        // One file: one object.
+        const QJsonObject result = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        EXPECT_EQ(result.value(QStringLiteral("_FileName")).toString(), absolute) << json.out.toStdString();
 
         const CliRun text = cli({QStringLiteral("--"), c.argument}, c.workingDirectory);
         EXPECT_TRUE(text.out.contains(QStringLiteral("Location: ") + folder)) << text.out.toStdString();
