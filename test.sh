@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the release build with all labels and
-# its Debian package, then the non-GUI tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, checks the formatting, builds, and runs every test: the release build
+# with all labels and its Debian package, then the non-GUI tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short run of every fuzz target (scripts/fuzz.sh;
+# VELTRIX_FUZZ_SECONDS per target, default 15).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/ensure-packages.sh
+./scripts/check-format.sh
 
 jobs=$(nproc)
 for preset in release asan; do
@@ -19,3 +22,6 @@ for preset in release asan; do
     ./scripts/check-package.sh
   fi
 done
+
+echo "== fuzz: build and run every target" >&2
+./scripts/fuzz.sh "${VELTRIX_FUZZ_SECONDS:-15}"

@@ -101,7 +101,11 @@ SourceItem computed(const char* key, const char* label, const QString& value)
 QString ImageAssembly::imageSizeMP(const QString& width, const QString& height)
 {
     const QString size = QStringLiteral("%1 x %2").arg(width, height);
-    const double megapixels = static_cast<double>(width.toLongLong() * height.toLongLong()) / 1000000.0;
+    // A file may claim any dimensions: a product beyond 64 bits gives no megapixel figure.
+    qint64 pixels = 0;
+    if (__builtin_mul_overflow(width.toLongLong(), height.toLongLong(), &pixels))
+        return size;
+    const double megapixels = static_cast<double>(pixels) / 1000000.0;
     return megapixels > 0.3 ? QString::asprintf("%s (%.1f MP)", qUtf8Printable(size), megapixels) : size;
 }
 

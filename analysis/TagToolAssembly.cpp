@@ -356,8 +356,12 @@ GeneralInfo TagToolAssembly::prepareExiftoolGeneral(const QString& path, const A
     const ExifToolEntry* duration = d.find(QStringLiteral("Duration"));
     g.duration = duration ? duration->value : QString();
     const double seconds = duration ? duration->numValue.value_or(0.0) : 0.0;
-    if (duration)
-        findings.duration = static_cast<int64_t>(std::trunc(seconds * 1000.0));
+    if (duration) {
+        // Milliseconds that do not fit 64 bits (or are not a number) give no duration.
+        const double milliseconds = std::trunc(seconds * 1000.0);
+        const bool fits = milliseconds > -9.2e18 && milliseconds < 9.2e18;
+        findings.duration = fits ? static_cast<int64_t>(milliseconds) : 0;
+    }
     // The media engine's forms: whole seconds rounded up, and the bit rate of the whole file.
     if (findings.duration > 0)
         g.duration = formatDurationUpToSeconds(findings.duration);

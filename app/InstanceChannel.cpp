@@ -1,8 +1,8 @@
 #include "app/InstanceChannel.h"
 
+#include "app/InstanceMessage.h"
+
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -32,10 +32,7 @@ bool InstanceChannel::handOver(const QStringList& absolutePaths, int timeoutMs)
     socket.connectToServer(serverName());
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    QJsonArray array;
-    for (const QString& path : absolutePaths)
-        array.append(path);
-    socket.write(QJsonDocument(array).toJson(QJsonDocument::Compact) + '\n');
+    socket.write(InstanceMessage::encode(absolutePaths));
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     while (!socket.canReadLine()) {
@@ -73,14 +70,11 @@ bool InstanceChannel::listen()
                 }
                 if (!socket->canReadLine())
                     return;
-                const QJsonDocument document = QJsonDocument::fromJson(socket->readLine());
+                const std::optional<QStringList> paths = InstanceMessage::decode(socket->readLine());
                 socket->write("ok\n");
                 socket->flush();
-                QStringList paths;
-                for (const QJsonValue& value : document.array())
-                    if (value.isString() && !value.toString().isEmpty())
-                        paths.append(value.toString());
-                emit filesReceived(paths);
+                if (paths)
+                    emit filesReceived(*paths);
             });
         }
     });

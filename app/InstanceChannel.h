@@ -11,7 +11,8 @@ class QLocalServer;
 // runtime folder; a later invocation hands its absolute paths over and exits, so files opened while
 // Veltrix runs reach the running application. An empty hand-over asks for a window.
 //
-// The message is one JSON array of path strings followed by a line feed, answered by "ok\n". Paths
+// The message (InstanceMessage) is one JSON array of absolute path strings followed by a line feed,
+// answered by "ok\n"; a line that is no such array is answered and dropped. Paths
 // are only ever opened as files, never interpreted further; the socket is reachable by its user
 // alone.
 //

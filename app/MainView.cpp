@@ -591,8 +591,8 @@ void MainView::copyGeneralInfo()
     if (!data)
         return;
     const QString name = QFileInfo(m_worker->currentFile()->filename()).fileName();
-    QGuiApplication::clipboard()->setText(
-        QStringLiteral("%1\n%2\n%3").arg(name, QString(name.size(), QLatin1Char('-')), data->stringForExportGeneral()));
+    QGuiApplication::clipboard()->setText(Utilities::escapedControlCharacters(
+        QStringLiteral("%1\n%2\n%3").arg(name, QString(name.size(), QLatin1Char('-')), data->stringForExportGeneral())));
 }
 
 bool MainView::isExtSearchBarVisible() const

@@ -6,6 +6,7 @@
 #include "core/FileWriting.h"
 #include "engines/image/LegacyText.h"
 #include "core/Translations.h"
+#include "core/Utilities.h"
 #include "export/ComparisonContent.h"
 #include "export/ComparisonExport.h"
 #include "export/ExportDestinationChooser.h"
@@ -50,7 +51,7 @@ struct CommandLine {
 
 void printErr(const QString& text)
 {
-    std::fprintf(stderr, "veltrix-cli: %s\n", qUtf8Printable(text));
+    std::fprintf(stderr, "veltrix-cli: %s\n", qUtf8Printable(Utilities::escapedControlCharacters(text)));
 }
 
 int usageError(const QString& text)
@@ -88,9 +89,18 @@ public:
         if (!m_enabled)
             return;
         std::fprintf(stderr, "\r\033[K[%lld/%lld] %s", static_cast<long long>(done), static_cast<long long>(m_total),
-                     qUtf8Printable(name));
+                     qUtf8Printable(Utilities::escapedControlCharacters(name)));
         std::fflush(stderr);
     }
+    // While folders are walked, before the total is known.
+    void found(qsizetype count)
+    {
+        if (!m_enabled)
+            return;
+        std::fprintf(stderr, "\r\033[KListing files: %lld found", static_cast<long long>(count));
+        std::fflush(stderr);
+    }
+    void setTotal(qsizetype total) { m_total = total; }
     void clear()
     {
         if (m_enabled)
@@ -143,10 +153,23 @@ bool ensureFolder(const QString& path)
     return QDir().mkpath(path);
 }
 
+// Whether the option is given before the "--" that ends the options.
+bool hasOptionBeforeFiles(int argc, char* argv[], const char* option)
+{
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (std::strcmp(argv[i], option) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    // The engines' messages and the program's log reach the terminal only when asked for. Set
+    // before the launcher starts, so that every helper inherits the rule.
+    if (!hasOptionBeforeFiles(argc, argv, "--verbose"))
+        qputenv("QT_LOGGING_RULES", qgetenv("QT_LOGGING_RULES") + ";veltrix*=false");
     // Before anything starts a thread; a run in process has no use for it.
     if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--in-process") == 0; }))
         AnalyzerLauncher::startEarly(&AnalyzerService::run);
@@ -225,6 +248,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption hideUnknown(QStringLiteral("hide-unknown"),
                                          CommandLine::tr("Leave out files of no recognised kind."));
     const QCommandLineOption quiet(QStringLiteral("quiet"), CommandLine::tr("No progress on standard error."));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     CommandLine::tr("Also print the log on standard error, the engine libraries' "
+                                                     "own messages included."));
     const QCommandLineOption inProcess(QStringLiteral("in-process"),
                                        CommandLine::tr("Run the engines inside this process instead of the "
                                                        "veltrix-analyzer helper (a file that crashes an engine then "
@@ -243,7 +269,7 @@ int main(int argc, char* argv[])
         QStringLiteral("NAME"), LegacyText::defaultEncoding());
     parser.addOptions({format, output, outputDir, compare, sheet, sortBy, descending, noPrivate, hashes, engine,
                        threads, base2, noXattrs, name, search, hideUnknown, extractCovers, extractPreviews,
-                       extractAttachments, removeMetadata, dump, quiet, inProcess, timeLimit, legacyEncoding});
+                       extractAttachments, removeMetadata, dump, quiet, verbose, inProcess, timeLimit, legacyEncoding});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  CommandLine::tr("Files and folders to analyse; folders are expanded and sorted."),
                                  CommandLine::tr("PATH..."));
@@ -352,9 +378,13 @@ int main(int argc, char* argv[])
         setUpEnginesOnce();
 
     // The list as the window would show it: folders expanded, sorted like a file manager.
-    FilelistFiller filler = FilelistFiller::fillerWithSourceArray(paths);
+    Progress progress(!parser.isSet(quiet), 0);
+    FilelistFiller filler =
+        FilelistFiller::fillerWithSourceArray(paths, [&progress](qsizetype found) { progress.found(found); });
+    progress.clear();
     filler.sortFilelistNaturally();
     const QList<FilelistItemPtr> list = filler.takeFilelist();
+    progress.setTotal(list.size());
     int status = AllAnalysed;
     const auto fail = [&status](const FilelistItem& item, const QString& why) {
         printErr(QStringLiteral("%1: %2").arg(item.filename(), why));
@@ -371,7 +401,7 @@ int main(int argc, char* argv[])
                 fail(*item, commandFailure(report, CommandLine::tr("the engine cannot read this file")));
         }
         if (!blocks.isEmpty())
-            if (!writeOut((blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')).toUtf8()))
+            if (!writeOut(Utilities::escapedControlCharacters(blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')).toUtf8()))
                 return SomeFailed;
         return status;
     }
@@ -388,7 +418,6 @@ int main(int argc, char* argv[])
         }
     }
 
-    Progress progress(!parser.isSet(quiet), list.size());
     qsizetype analysed = 0;
     DataCacher cacher(settings);
     cacher.setThreadMode(*mtMode);
@@ -464,7 +493,7 @@ int main(int argc, char* argv[])
         QStringList blocks;
         for (const ExportEntry& entry : entries)
             blocks.append(block(entry.pathPrefix, entry.data->stringForExportGeneral()));
-        bytes = (blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')).toUtf8();
+        bytes = Utilities::escapedControlCharacters(blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')).toUtf8();
     } else {
         CommandLineDestination destination(parser.value(output), parser.value(outputDir));
         VeltrixExporter exporter(destination);

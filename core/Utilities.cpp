@@ -10,6 +10,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -174,6 +175,24 @@ QString Utilities::csvEscapeFromInjectionsStrong(const QString& text)
     if (!trimmed.isEmpty() && startsFormula(trimmed.front()))
         return QLatin1Char('\'') + text;
     return text;
+}
+
+QString Utilities::escapedControlCharacters(const QString& text)
+{
+    const auto isControl = [](char16_t c) {
+        return (c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x80 && c < 0xa0);
+    };
+    if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return isControl(c.unicode()); }))
+        return text;
+    QString escaped;
+    escaped.reserve(text.size() + 16);
+    for (QChar c : text) {
+        if (isControl(c.unicode()))
+            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    return escaped;
 }
 
 QString Utilities::csvEscapeFromInjections(const QString& text)

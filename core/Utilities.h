@@ -32,6 +32,9 @@ public:
     static QString csvSeparator() { return QStringLiteral(","); }
     static QString csvEscapeFromInjectionsStrong(const QString& text);
     static QString csvEscapeFromInjections(const QString& text);
+    // Text for a reader's terminal or plain-text clipboard: C0 and C1 control characters other
+    // than tab and line feed become "\x1b"-style escapes, so that a tag cannot drive the terminal.
+    static QString escapedControlCharacters(const QString& text);
     static QByteArray UTF8BOMData() { return QByteArrayLiteral("\xEF\xBB\xBF"); }
 
     static QString sha1String(const QString& text);
@@ -47,6 +50,9 @@ public:
     // date, bytes). The freedesktop "user.xdg.*" attributes are plain UTF-8 and come back as text.
     static std::optional<QVariant> extendedAttribute(const QString& name, const QString& path,
                                                      VeltrixError* error = nullptr);
+    // The reading of a property list's bytes (binary, XML, JSON or OpenStep) as above; absent when
+    // they are none, or nest deeper than any tag list does.
+    static std::optional<QVariant> propertyListValue(const QByteArray& bytes);
     static std::optional<QStringList> listExtendedAttributesOnFileAtPath(const QString& path,
                                                                          VeltrixError* error = nullptr);
     // The macOS tag attribute clears the freedesktop tags ("user.xdg.tags") as well.

@@ -4,14 +4,17 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <sys/xattr.h>
 
@@ -28,8 +31,17 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 // Seconds between 1970-01-01 and libplist's epoch, 2001-01-01 UTC.
 constexpr int64_t kPlistEpochOffset = 978307200;
 
-QVariant toVariant(plist_t node)
+// Tag lists nest two levels; a tree far deeper is no tag list, and its conversion would recurse
+// as deep as it goes.
+constexpr int kDeepestPropertyList = 64;
+
+// Sets deep when the tree goes further than kDeepestPropertyList.
+QVariant toVariant(plist_t node, int depth, bool& deep)
 {
+    if (depth > kDeepestPropertyList) {
+        deep = true;
+        return {};
+    }
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t b = 0;
@@ -46,13 +58,14 @@ QVariant toVariant(plist_t node)
         plist_get_real_val(node, &v);
         return v;
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* s = plist_get_string_ptr(node, &length);
+        return QString::fromUtf8(s, s ? static_cast<qsizetype>(length) : 0);
+    }
     case PLIST_KEY: {
         char* s = nullptr;
-        if (plist_get_node_type(node) == PLIST_KEY)
-            plist_get_key_val(node, &s);
-        else
-            plist_get_string_val(node, &s);
+        plist_get_key_val(node, &s);
         QString text = QString::fromUtf8(s);
         free(s);
         return text;
@@ -80,7 +93,7 @@ QVariant toVariant(plist_t node)
         QVariantList list;
         const uint32_t n = plist_array_get_size(node);
         for (uint32_t i = 0; i < n; ++i)
-            list.append(toVariant(plist_array_get_item(node, i)));
+            list.append(toVariant(plist_array_get_item(node, i), depth + 1, deep));
         return list;
     }
     case PLIST_DICT: {
@@ -93,7 +106,7 @@ QVariant toVariant(plist_t node)
             plist_dict_next_item(node, it, &key, &value);
             if (!key)
                 break;
-            map.insert(QString::fromUtf8(key), toVariant(value));
+            map.insert(QString::fromUtf8(key), toVariant(value, depth + 1, deep));
             free(key);
         }
         free(it);
@@ -104,7 +117,81 @@ QVariant toVariant(plist_t node)
     }
 }
 
+// Whether a string of the property list may hold a NUL character. The library (2.2) aborts the
+// process when asked for a key (or string) with one inside, so such lists are refused unread.
+// Binary lists: every ASCII and UTF-16 string object is looked at through the offset table. XML
+// lists: a raw NUL or a character reference to one.
+bool mayHoldNulInAString(const QByteArray& bytes)
+{
+    const auto at = [&](qint64 offset) { return static_cast<quint8>(bytes[static_cast<qsizetype>(offset)]); };
+    const auto bigEndian = [&](qint64 offset, int size) {
+        quint64 value = 0;
+        for (int i = 0; i < size; ++i)
+            value = (value << 8) | at(offset + i);
+        return value;
+    };
+    if (!bytes.startsWith("bplist")) {
+        static const QRegularExpression nulReference(QStringLiteral("&#(0+|[xX]0+);"));
+        return bytes.contains('\0') || nulReference.match(QString::fromLatin1(bytes)).hasMatch();
+    }
+    const qint64 size = bytes.size();
+    if (size < 8 + 32)
+        return false; // no trailer: the library refuses it
+    const qint64 trailer = size - 32;
+    const int offsetSize = at(trailer + 6);
+    const quint64 objects = bigEndian(trailer + 8, 8);
+    const quint64 table = bigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table >= static_cast<quint64>(trailer) ||
+        objects > (static_cast<quint64>(trailer) - table) / static_cast<quint64>(offsetSize))
+        return false; // an offset table outside the file: the library refuses it
+    for (quint64 i = 0; i < objects; ++i) {
+        const quint64 object = bigEndian(static_cast<qint64>(table + i * offsetSize), offsetSize);
+        if (object >= static_cast<quint64>(trailer))
+            continue;
+        qint64 pos = static_cast<qint64>(object);
+        const int type = at(pos) >> 4;
+        if (type != 0x5 && type != 0x6)
+            continue;
+        quint64 count = at(pos) & 0xf;
+        ++pos;
+        if (count == 0xf) {
+            // The length follows as an integer object: 0x1N, then 2^N bytes.
+            if (pos >= trailer || (at(pos) >> 4) != 0x1 || (at(pos) & 0xf) > 3)
+                continue;
+            const int lengthSize = 1 << (at(pos) & 0xf);
+            if (pos + 1 + lengthSize > trailer)
+                continue;
+            count = bigEndian(pos + 1, lengthSize);
+            pos += 1 + lengthSize;
+        }
+        const int unit = type == 0x5 ? 1 : 2;
+        const quint64 available = static_cast<quint64>(trailer - pos) / unit;
+        for (quint64 k = 0; k < std::min(count, available); ++k) {
+            const qint64 p = pos + static_cast<qint64>(k) * unit;
+            if (at(p) == 0 && (unit == 1 || at(p + 1) == 0))
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+std::optional<QVariant> Utilities::propertyListValue(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max() || mayHoldNulInAString(bytes))
+        return std::nullopt;
+    plist_t raw = nullptr;
+    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &raw);
+    const PlistPtr plist(raw);
+    if (!plist)
+        return std::nullopt;
+    bool deep = false;
+    QVariant value = toVariant(plist.get(), 0, deep);
+    if (deep)
+        return std::nullopt;
+    return value;
+}
 
 std::optional<QByteArray> Utilities::extendedAttributeData(const QString& name, const QString& path, VeltrixError*)
 {
@@ -131,12 +218,8 @@ std::optional<QVariant> Utilities::extendedAttribute(const QString& name, const 
         QString text = QString::fromUtf8(*bytes);
         if (text.toUtf8() == *bytes)
             return QVariant(text);
-    } else if (!bytes->isEmpty()) {
-        plist_t raw = nullptr;
-        plist_from_memory(bytes->constData(), static_cast<uint32_t>(bytes->size()), &raw);
-        const PlistPtr plist(raw);
-        if (plist)
-            return toVariant(plist.get());
+    } else if (std::optional<QVariant> value = propertyListValue(*bytes)) {
+        return value;
     }
     const VeltrixError failure{QStringLiteral("VELTRIX_ERROR"), 2, QStringLiteral("The data is not a property list")};
     setError(error, failure);

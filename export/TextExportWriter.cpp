@@ -1,5 +1,7 @@
 #include "export/TextExportWriter.h"
 
+#include "core/Utilities.h"
+
 #include <QCoreApplication>
 
 QString TextExportWriter::applicationVersionText()
@@ -21,5 +23,6 @@ std::optional<QByteArray> TextExportWriter::write(const ExportEntryList& entries
         blocks.append(entry.pathPrefix + QLatin1Char('\n') + QString(entry.pathPrefix.size(), QLatin1Char('-')) +
                       QLatin1Char('\n') + text);
     }
-    return blocks.join(QStringLiteral("\n\n\n")).toUtf8();
+    // Read on terminals: a tag's control characters must not reach one as they are.
+    return Utilities::escapedControlCharacters(blocks.join(QStringLiteral("\n\n\n"))).toUtf8();
 }

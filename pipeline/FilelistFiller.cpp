@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -89,9 +90,9 @@ QLocale collationLocale()
 
 } // namespace
 
-FilelistFiller FilelistFiller::fillerWithSourceArray(const QStringList& paths)
+FilelistFiller FilelistFiller::fillerWithSourceArray(const QStringList& paths, const Progress& progress)
 {
-    return FilelistFiller(paths);
+    return FilelistFiller(paths, progress);
 }
 
 FilelistFiller FilelistFiller::fillerWithSourceArray(const QList<QUrl>& urls)
@@ -100,14 +101,16 @@ FilelistFiller FilelistFiller::fillerWithSourceArray(const QList<QUrl>& urls)
     paths.reserve(urls.size());
     for (const QUrl& url : urls)
         paths.append(url.isLocalFile() ? url.toLocalFile() : url.path());
-    return FilelistFiller(paths);
+    return FilelistFiller(paths, {});
 }
 
-FilelistFiller::FilelistFiller(const QStringList& paths)
+FilelistFiller::FilelistFiller(const QStringList& paths, const Progress& progress)
 {
     std::vector<PendingFolder> stack;
     const bool single = paths.size() == 1;
-    for (const QString& given : paths) {
+    for (const QString& source : paths) {
+        // Absolute from here on, as every engine and export needs it, symbolic links kept as named.
+        const QString given = source.isEmpty() ? source : QFileInfo(source).absoluteFilePath();
         struct stat status {};
         if (statFollowingLinks(given, status) && S_ISDIR(status.st_mode)) {
             const QString path = withoutTrailingSlashes(given);
@@ -135,6 +138,8 @@ FilelistFiller::FilelistFiller(const QStringList& paths)
                      std::make_shared<const FolderChain>(FolderChain{status.st_dev, status.st_ino, folder.chain})});
             } else {
                 m_filelist.append(FilelistItem::itemWithFilenameAndPrefixedPath(fullPath, prefixedPath));
+                if (progress && m_filelist.size() % kProgressInterval == 0)
+                    progress(m_filelist.size());
             }
         }
     }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // Turns dropped or opened locations into a flat, sorted file list. Plain files become items
 // directly (a location whose status cannot be read too, so that it shows up and fails later);
 // folders are expanded recursively, hidden entries included, ".DS_Store" entries left out.
@@ -18,11 +20,18 @@
 // folder) is not expanded a second time and contributes nothing there. A FIFO, socket or device
 // entry becomes an item like any file; the engines refuse it later.
 //
+// Every location is made absolute first (against the current folder, symbolic links kept as
+// named), so items always carry full paths.
+//
 // Threads: any one thread; the filler touches only the file system and its own list. Folders
 // that cannot be listed contribute nothing; nothing is reported as an error.
 class FilelistFiller {
 public:
-    static FilelistFiller fillerWithSourceArray(const QStringList& paths);
+    // Told the number of files found so far, every kProgressInterval files while folders are walked.
+    using Progress = std::function<void(qsizetype found)>;
+    static constexpr qsizetype kProgressInterval = 500;
+
+    static FilelistFiller fillerWithSourceArray(const QStringList& paths, const Progress& progress = {});
     static FilelistFiller fillerWithSourceArray(const QList<QUrl>& urls);
 
     const QList<FilelistItemPtr>& filelist() const { return m_filelist; }
@@ -35,7 +44,7 @@ public:
     static void sortFilelistNaturally(QList<FilelistItemPtr>& list);
 
 private:
-    explicit FilelistFiller(const QStringList& paths);
+    FilelistFiller(const QStringList& paths, const Progress& progress);
 
     QList<FilelistItemPtr> m_filelist;
 };

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth desktop-file-utils appstream
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n help2man scdoc
   dpkg-dev lintian bash-completion
+  clang-14 libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "app/panes/CopyCommand.h"
 #include "app/panes/ExtendedOutlineDelegate.h"
 #include "app/panes/ParameterTreeModel.h"
+#include "core/Utilities.h"
 #include "export/ExportTextCoding.h"
 
 #include <QAction>
@@ -180,7 +181,7 @@ void ExtendedOutline::copy()
         htmlRows.append(htmlRow(*node));
     }
     auto* mime = new QMimeData;
-    mime->setText(lines.join(QLatin1Char('\n')));
+    mime->setText(Utilities::escapedControlCharacters(lines.join(QLatin1Char('\n'))));
     mime->setHtml(QStringLiteral("<table cellspacing=0>%1</table>").arg(htmlRows.join(QLatin1Char('\n'))));
     QGuiApplication::clipboard()->setMimeData(mime);
 }

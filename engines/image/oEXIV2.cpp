@@ -407,6 +407,14 @@ oEXIV2::~oEXIV2() = default;
 
 void oEXIV2::setupLibrary()
 {
+    // The library's warnings about the files it reads go to the program's log, not to standard error.
+    Exiv2::LogMsg::setHandler([](int level, const char* message) {
+        QString text = QString::fromUtf8(message).trimmed();
+        if (level >= Exiv2::LogMsg::error)
+            qCWarning(lcEngineExiv2).noquote() << text;
+        else
+            qCInfo(lcEngineExiv2).noquote() << text;
+    });
     initializeXmpParser();
     Exiv2::enableBMFF(true);
 }

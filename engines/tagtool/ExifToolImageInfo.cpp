@@ -1,6 +1,7 @@
 #include "engines/tagtool/ExifToolImageInfo.h"
 
 #include "core/Log.h"
+#include "engines/tagtool/ExifToolUtilities.h"
 #include "engines/tagtool/Json5ParserHandler.h"
 
 #include <tagrelay/TagrelayStayOpenProcess.h>
@@ -92,7 +93,7 @@ std::optional<std::vector<JsonValue>> ExifToolImageInfo::imageInfo(const QString
     // Long JSON form ("desc" and "val" per tag), every key prefixed with the groups of
     // families 0, 1, 2 and 4, tag ids included, duplicate tags kept.
     const std::vector<std::string> arguments = {
-        QFile::encodeName(path).toStdString(), "-json", "-l", "-G:0:1:2:4", "-D", "-a"};
+        ExifToolUtilities::pathArgument(path), "-json", "-l", "-G:0:1:2:4", "-D", "-a"};
     const auto answer = bridge->outputWithArguments(arguments);
     if (!answer || answer->empty())
         return std::nullopt;

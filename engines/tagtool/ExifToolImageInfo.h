@@ -63,7 +63,7 @@ struct ExifToolData {
 // answer is empty, incomplete or holds no file object) answers null silently.
 class ExifToolImageInfo {
 public:
-    // The file's entries (possibly none), or null. The path goes to ExifTool unchanged.
+    // The file's entries (possibly none), or null. The path goes to ExifTool made absolute.
     static std::unique_ptr<ExifToolImageInfo> initWithFilename(const QString& path, TagrelayStayOpenProcess* bridge);
 
     // The file's tags in printing order, each the tag's object ("desc", "val", ...) plus "key"

@@ -8,17 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string argument(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
 
 std::optional<QByteArray> nonEmpty(const std::optional<std::vector<uint8_t>>& bytes)
 {
@@ -80,9 +76,14 @@ bool writeNewFile(const QString& folder, const QString& name, const QByteArray& 
 
 } // namespace
 
+std::string ExifToolUtilities::pathArgument(const QString& path)
+{
+    return QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+}
+
 std::optional<QString> ExifToolUtilities::exiftoolOutputForFile(const QString& path)
 {
-    const auto output = nonEmpty(Tagrelay::exiftoolOutputWithArguments({"-G1", "-H", "-a", argument(path)}));
+    const auto output = nonEmpty(Tagrelay::exiftoolOutputWithArguments({"-G1", "-H", "-a", pathArgument(path)}));
     if (!output)
         return std::nullopt;
     return strictUtf8(*output);
@@ -90,14 +91,14 @@ std::optional<QString> ExifToolUtilities::exiftoolOutputForFile(const QString& p
 
 std::optional<QByteArray> ExifToolUtilities::exiftoolBinaryOutputForFile(const QString& path)
 {
-    return nonEmpty(Tagrelay::exiftoolOutputWithArguments({"-b", "-a", "-j", "-G:0:1:2:4", argument(path)}));
+    return nonEmpty(Tagrelay::exiftoolOutputWithArguments({"-b", "-a", "-j", "-G:0:1:2:4", pathArgument(path)}));
 }
 
 std::optional<QByteArray> ExifToolUtilities::binaryUnparsedInfo(const QString& path, TagrelayStayOpenProcess* bridge)
 {
     if (!bridge)
         return std::nullopt;
-    return nonEmpty(bridge->outputWithArguments({argument(path), "-json", "-G:0:1:2:4", "-b", "-a", "-e"}));
+    return nonEmpty(bridge->outputWithArguments({pathArgument(path), "-json", "-G:0:1:2:4", "-b", "-a", "-e"}));
 }
 
 bool ExifToolUtilities::saveEmbeddedFilesFromFile(const QString& path, const QString& folder, QStringList* savedFiles,

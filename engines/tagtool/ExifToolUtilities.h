@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 
 class TagrelayStayOpenProcess;
 
@@ -20,6 +21,10 @@ class TagrelayStayOpenProcess;
 class ExifToolUtilities {
 public:
     ExifToolUtilities() = delete;
+
+    // How a file is named to ExifTool: its absolute path (symbolic links kept), so that a name
+    // such as "-ver.flac" is never taken for an option. Every request naming a file uses it.
+    static std::string pathArgument(const QString& path);
 
     // Every tag with its family-1 group and hexadecimal tag id ("-G1 -H -a"), standard output
     // and standard error together. Null when the run printed nothing or not valid UTF-8.

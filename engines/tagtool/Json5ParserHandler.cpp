@@ -48,7 +48,7 @@ public:
     bool start_object(std::size_t)
     {
         _handler.parserFoundObjectStart();
-        return true;
+        return !_handler.isTooDeep();
     }
     bool key(std::string& key)
     {
@@ -63,7 +63,7 @@ public:
     bool start_array(std::size_t)
     {
         _handler.parserFoundArrayStart();
-        return true;
+        return !_handler.isTooDeep();
     }
     bool end_array()
     {
@@ -156,6 +156,12 @@ QStringList Json5ParserHandler::firstContainerKeysOrder() const
 
 void Json5ParserHandler::_openContainer(JsonValue container)
 {
+    if (_level + 1 >= kDeepestNesting) {
+        if (!_tooDeep)
+            parserFoundError(QStringLiteral("containers nested deeper than %1").arg(kDeepestNesting));
+        _tooDeep = true;
+        return;
+    }
     JsonValue* opened = nullptr;
     if (_level == -1) {
         _idata = std::move(container);

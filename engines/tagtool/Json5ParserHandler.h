@@ -19,9 +19,13 @@
 // copied or moved (it keeps pointers into its own tree while a document is read).
 // Threads: one handler reads one document on one thread; handlers share nothing.
 // Failures: nothing throws. `parseData` answers false unless the reader took one complete
-// document; a syntax error is logged as "json parser found error: <description>".
+// document; a syntax error is logged as "json parser found error: <description>". Containers
+// nested deeper than kDeepestNesting end the reading as an error: ExifTool nests a few levels,
+// and a tree as deep as a hostile answer could make would exhaust the stack when destroyed.
 class Json5ParserHandler {
 public:
+    static constexpr int64_t kDeepestNesting = 256;
+
     // An empty handler: no root, no keys, level -1.
     Json5ParserHandler() = default;
     Json5ParserHandler(const Json5ParserHandler&) = delete;
@@ -54,6 +58,8 @@ public:
     QStringList firstContainerKeysOrder() const;
     // -1 outside the root, 0 inside it, 1 inside a container the root holds, and so on.
     int64_t level() const { return _level; }
+    // A container went beyond kDeepestNesting; the reader stops at it.
+    bool isTooDeep() const { return _tooDeep; }
 
 private:
     void _openContainer(JsonValue container);
@@ -67,4 +73,5 @@ private:
     std::optional<JsonValue> _idata;
     QStringList _keysOrder;
     qsizetype _firstContainerKeyCount = -1; // set when the first container at depth 1 closes
+    bool _tooDeep = false;
 };

@@ -62,7 +62,10 @@ TEST(ImageSizes, showMegapixelsAboveThreeTenths)
     } cases[] = {{"4000", "3000", "4000 x 3000 (12.0 MP)"},
                  {"640", "480", "640 x 480 (0.3 MP)"},
                  {"600", "500", "600 x 500"},
-                 {"600", "480", "600 x 480"}};
+                 {"600", "480", "600 x 480"},
+                 // Claimed dimensions whose product overflows 64 bits: no figure, no undefined product.
+                 {"4294967296", "4294967296", "4294967296 x 4294967296"},
+                 {"9223372036854775807", "-2", "9223372036854775807 x -2"}};
     for (const auto& c : cases)
         EXPECT_EQ(ImageAssembly::imageSizeMP(QString::fromLatin1(c.w), QString::fromLatin1(c.h)),
                   QString::fromUtf8(c.text));

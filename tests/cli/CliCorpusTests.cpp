@@ -39,3 +39,24 @@ TEST(TheCommandLineOnHostileFiles, namesTheFileAnEngineHangsOnAndReportsTheOther
     }
     EXPECT_TRUE(noBundleProcessWithin(1000)) << liveBundleProcesses().join(QLatin1Char('\n')).toStdString();
 }
+
+TEST(TheCommandLineOnTheCorpus, keepsTheEnginesMessagesOffStandardErrorUnlessVerbose)
+{
+    const QString corpus = QStringLiteral(VELTRIX_CORPUS_DIR);
+    const QStringList folders{corpus + QStringLiteral("/camera-and-media"), corpus + QStringLiteral("/heif")};
+    if (!QFileInfo(folders.first()).isDir())
+        GTEST_SKIP() << "no corpus at " << corpus.toStdString();
+
+    const QStringList arguments = QStringList{QStringLiteral("--threads"), QStringLiteral("auto"),
+                                              QStringLiteral("-f"), QStringLiteral("summary")} + folders;
+    const CliRun quiet = cli(arguments);
+    EXPECT_NE(quiet.status, 2);
+    // Not a terminal, so no progress: only the lines naming a file that failed, and why.
+    for (const QString& line : quiet.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("veltrix-cli: ") + corpus + QLatin1Char('/'))) << line.toStdString();
+
+    const CliRun verbose = cli(QStringList{QStringLiteral("--verbose")} + arguments);
+    EXPECT_EQ(verbose.status, quiet.status);
+    EXPECT_EQ(verbose.out, quiet.out);
+    EXPECT_TRUE(verbose.err.contains(QStringLiteral("veltrix.engine.exiv2: "))) << verbose.err.left(2000).toStdString();
+}

@@ -32,10 +32,12 @@ inline QProcessEnvironment markedEnvironment()
     return env;
 }
 
-inline CliRun cli(const QStringList& arguments)
+inline CliRun cli(const QStringList& arguments, const QString& workingDirectory = {})
 {
     QProcess process;
     process.setProcessEnvironment(markedEnvironment());
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(VELTRIX_CLI), arguments);
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(60000));

@@ -18,6 +18,8 @@
 
 #include "CliRun.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -134,6 +136,83 @@ TEST(TheCommandLine, namesEveryFileItCannotReadAndExitsWithOne)
     const CliRun named = cli({QStringLiteral("--name"), QStringLiteral("missing"), missing, fixture("mono.wav")});
     EXPECT_EQ(named.status, 1) << "a failed file the search keeps is still named";
     EXPECT_TRUE(named.err.contains(missing + QStringLiteral(": "))) << named.err.toStdString();
+}
+
+TEST(TheCommandLine, neverPrintsATagsControlCharactersRaw)
+{
+    // control.jpg: Make "Veltrix<BEL>Optics", Model "Cam<ESC>[31mRed", XMP description "Erase<CSI>2J".
+    const QString file = imageFixture("control.jpg");
+    const auto hasRawControl = [](const QString& text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u < 0x20 && u != u'\t' && u != u'\n') || (u >= 0x80 && u < 0xa0);
+        });
+    };
+    const CliRun text = cli({file});
+    EXPECT_EQ(text.status, 0) << text.err.toStdString();
+    EXPECT_FALSE(hasRawControl(text.out));
+    for (const char* shown : {"Cam\\x1b[31mRed", "Veltrix\\x07Optics", "Erase\\x9b2J"})
+        EXPECT_TRUE(text.out.contains(QString::fromUtf8(shown))) << shown << text.out.toStdString();
+
+    // A file name is shown the same way, in the summary too.
+    QTemporaryDir dir;
+    const QString named = dir.filePath(QStringLiteral("shot\x1b[2J.jpg"));
+    ASSERT_TRUE(QFile::copy(file, named));
+    const CliRun summary = cli({QStringLiteral("-f"), QStringLiteral("summary"), named});
+    EXPECT_EQ(summary.status, 0) << summary.err.toStdString();
+    EXPECT_FALSE(hasRawControl(summary.out));
+    EXPECT_TRUE(summary.out.startsWith(QStringLiteral("shot\\x1b[2J.jpg\n"))) << summary.out.toStdString();
+
+    // The data formats keep the value exact, in their own escaping.
+    const CliRun json = cli({QStringLiteral("-f"), QStringLiteral("json"), file});
+    EXPECT_TRUE(json.out.contains(QStringLiteral("Cam\\u001b[31mRed"))) << json.out.toStdString();
+    const CliRun csv = cli({QStringLiteral("-f"), QStringLiteral("csv"), file});
+    EXPECT_TRUE(csv.out.contains(QStringLiteral("Cam\x1b[31mRed"))) << csv.out.toStdString();
+}
+
+TEST(TheCommandLine, makesRelativePathsAbsoluteAndNeverHandsExifToolAnOption)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("media"));
+    const QString folder = dir.filePath(QStringLiteral("media"));
+    ASSERT_TRUE(QFile::copy(fixture("mono.wav"), folder + QStringLiteral("/-ver.wav")));
+    ASSERT_TRUE(QFile::copy(fixture("multi.mkv"), folder + QStringLiteral("/a.mkv")));
+    const QString absolute = folder + QStringLiteral("/-ver.wav");
+
+    // Relative arguments, a leading dash among them, from the folder and from its parent.
+    const struct {
+        QString workingDirectory;
+        QString argument;
+    } cases[] = {{folder, QStringLiteral("-ver.wav")},
+                 {folder, QStringLiteral("./-ver.wav")},
+                 {dir.path(), QStringLiteral("media/../media/-ver.wav")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument.toStdString());
+        const CliRun json = cli({QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("--"), c.argument},
+                                c.workingDirectory);
+        EXPECT_EQ(json.status, 0) << json.err.toStdString();
+        // One file: one object.
+        const QJsonObject result = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        EXPECT_EQ(result.value(QStringLiteral("_FileName")).toString(), absolute) << json.out.toStdString();
+
+        const CliRun text = cli({QStringLiteral("--"), c.argument}, c.workingDirectory);
+        EXPECT_TRUE(text.out.contains(QStringLiteral("Location: ") + folder)) << text.out.toStdString();
+
+        // ExifTool reads the file: its tags, not its version number.
+        const CliRun dump =
+            cli({QStringLiteral("--dump"), QStringLiteral("exiftool"), QStringLiteral("--"), c.argument},
+                c.workingDirectory);
+        EXPECT_EQ(dump.status, 0) << dump.err.toStdString();
+        EXPECT_TRUE(dump.out.contains(QStringLiteral("-ver.wav"))) << dump.out.toStdString();
+        EXPECT_TRUE(dump.out.contains(QStringLiteral("RIFF"))) << dump.out.toStdString();
+    }
+
+    // The analysis through ExifTool gets the same path.
+    const CliRun viaExifTool = cli({QStringLiteral("--engine"), QStringLiteral("exiftool"), QStringLiteral("-f"),
+                                    QStringLiteral("summary"), QStringLiteral("--"), QStringLiteral("-ver.wav")},
+                                   folder);
+    EXPECT_EQ(viaExifTool.status, 0) << viaExifTool.err.toStdString();
+    EXPECT_TRUE(viaExifTool.out.contains(QStringLiteral("Container: "))) << viaExifTool.out.toStdString();
 }
 
 TEST(TheCommandLine, extractsCoversWithoutOverwriting)

@@ -212,3 +212,35 @@ TEST(Sha1OfText, isTheDigestOfItsUtf8Bytes)
     EXPECT_EQ(Utilities::sha1String(QStringLiteral("abc")), QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
     EXPECT_EQ(Utilities::sha1String(QString()), QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709"));
 }
+
+TEST(TerminalText, escapesControlCharactersButTabAndLineFeed)
+{
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("Cam\x1b[31mRed"), QStringLiteral("Cam\\x1b[31mRed")},
+        {QStringLiteral("a\tb\nc"), QStringLiteral("a\tb\nc")},
+        {QStringLiteral("bell\x07, return\r, nul") + QChar(0), QStringLiteral("bell\\x07, return\\x0d, nul\\x00")},
+        {QStringLiteral("csi") + QChar(0x9b) + QStringLiteral("2J nel") + QChar(0x85),
+         QStringLiteral("csi\\x9b2J nel\\x85")},
+        {QStringLiteral("caf\u00e9 \u00a0nbsp ~\x7f"), QStringLiteral("caf\u00e9 \u00a0nbsp ~\x7f")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utilities::escapedControlCharacters(c.text), c.shown) << c.text.toStdString();
+}
+
+TEST(PropertyLists, refuseStringsHoldingNulOnWhichTheLibraryAborts)
+{
+    QFile binary(QStringLiteral(VELTRIX_FIXTURES_DIR "/../fuzz/regressions/xattr_plist/binary-string-with-nul"));
+    ASSERT_TRUE(binary.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Utilities::propertyListValue(binary.readAll()), std::nullopt);
+
+    const QByteArray head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>";
+    const QByteArray tail = "</key><string>x</string></dict></plist>";
+    EXPECT_EQ(Utilities::propertyListValue(head + "a&#0;b" + tail), std::nullopt);
+    EXPECT_EQ(Utilities::propertyListValue(head + "a&#x00;b" + tail), std::nullopt);
+    const std::optional<QVariant> plain = Utilities::propertyListValue(head + "a&amp;b" + tail);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->toMap().value(QStringLiteral("a&b")).toString(), QStringLiteral("x"));
+}

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,41 @@ TEST(TheFilelistFiller, listsAFifoLikeAnyFile)
     const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(QStringList{tree.path("Drop")});
     EXPECT_EQ(prefixedPaths(filler.filelist()), (QStringList{"a.mov", "pipe"}));
 }
+
+TEST(TheFilelistFiller, makesRelativeLocationsAbsoluteWithoutResolvingLinks)
+{
+    Tree tree({"media/a.ogg", "media/-x.ogg", "media/sub/b.ogg", "real/c.ogg"});
+    tree.link(tree.path("real"), QStringLiteral("media/link"));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(tree.path("media")));
+    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(QStringList{
+        QStringLiteral("a.ogg"), QStringLiteral("./sub/"), QStringLiteral("link/c.ogg"), QStringLiteral("-x.ogg")});
+    QDir::setCurrent(previous);
+
+    QMap<QString, QString> prefixedByPath;
+    for (const FilelistItemPtr& item : filler.filelist())
+        prefixedByPath.insert(item->filename(), item->prefixedPath());
+    const QMap<QString, QString> expected{{tree.path("media/a.ogg"), QStringLiteral("a.ogg")},
+                                          {tree.path("media/sub/b.ogg"), QStringLiteral("sub/b.ogg")},
+                                          {tree.path("media/link/c.ogg"), QStringLiteral("c.ogg")},
+                                          {tree.path("media/-x.ogg"), QStringLiteral("-x.ogg")}};
+    EXPECT_EQ(prefixedByPath, expected);
+}
+
+TEST(TheFilelistFiller, tellsHowManyFilesItFoundWhileWalking)
+{
+    QStringList entries;
+    for (int i = 0; i < 2 * FilelistFiller::kProgressInterval + 10; ++i)
+        entries.append(QStringLiteral("d%1/f%2").arg(i % 7).arg(i));
+    Tree tree(entries);
+    QList<qsizetype> told;
+    const FilelistFiller filler =
+        FilelistFiller::fillerWithSourceArray(QStringList{tree.path()}, [&told](qsizetype found) { told.append(found); });
+    EXPECT_EQ(filler.filelist().size(), entries.size());
+    EXPECT_EQ(told, (QList<qsizetype>{FilelistFiller::kProgressInterval, 2 * FilelistFiller::kProgressInterval}));
+}
+
+TEST(TheFinderSort, ordersNamesByValueOfDigitsIgnoringCase)
 
 TEST(TheNaturalSort, ordersNamesByValueOfDigitsIgnoringCase)
 {

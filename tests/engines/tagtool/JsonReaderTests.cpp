@@ -128,3 +128,23 @@ TEST(TheJsonReader, reportsMalformedTextAsIncompleteAndLogsTheError)
             << c.name << ": " << qPrintable(log.lines().front());
     }
 }
+
+TEST(TheJsonReader, refusesNestingDeeperThanItsLimitWithoutExhaustingTheStack)
+{
+    const auto nested = [](int64_t depth) {
+        return QByteArray(depth, '[') + QByteArray(depth, ']');
+    };
+    {
+        Json5ParserHandler handler;
+        EXPECT_TRUE(handler.parseData(nested(Json5ParserHandler::kDeepestNesting)));
+        EXPECT_FALSE(handler.isTooDeep());
+    }
+    for (int64_t depth : {Json5ParserHandler::kDeepestNesting + 1, int64_t{1000000}}) {
+        LogCapture log;
+        Json5ParserHandler handler;
+        EXPECT_FALSE(handler.parseData(nested(depth))) << depth;
+        EXPECT_TRUE(handler.isTooDeep()) << depth;
+        ASSERT_EQ(log.lines().size(), 1) << depth;
+        EXPECT_EQ(log.lines().front(), QStringLiteral("json parser found error: containers nested deeper than 256"));
+    }
+}
