@@ -14,7 +14,7 @@ enum Flag : quint8 {
     AllFlags = 31,
 };
 
-}  // namespace
+} // namespace
 
 QByteArray AnalysisOptions::encode() const
 {

@@ -17,4 +17,4 @@ void getFileInfo(const QString& path, const AnalysisOptions& options, GeneralInf
 QList<SourceItem> prepareFileStream(const QString& path, const GeneralInfo& general);
 std::shared_ptr<FlatInfo> prepareFileInfo(const QString& path, const AnalysisOptions& options);
 
-}  // namespace FileInfoAssembly
+} // namespace FileInfoAssembly

@@ -24,6 +24,6 @@ void _dataFillImageGeneralStreams(const oEXIV2& image, GeneralInfo& general);
 // their library group. Always true.
 bool _splitIfdItems(const QList<SourceItem>& items, const QString& section, ExtTreeItemList& nodes, StreamDict& data,
                     QStringList& exportKeys);
-}  // namespace detail
+} // namespace detail
 
-}  // namespace ImageAssembly
+} // namespace ImageAssembly

@@ -21,6 +21,6 @@ void _dataFillGeneralStreamsFrom(oMediaInfo& mi, const AnalysisOptions& options,
                                  AnalysisFindings& findings);
 void _addStreamItemsToData(StreamDict& stream, QStringList& exportKeys, ExtTreeItemList& nodes, const QString& key,
                            const QString& displayName, const QString& value);
-}  // namespace detail
+} // namespace detail
 
-}  // namespace MediaAssembly
+} // namespace MediaAssembly

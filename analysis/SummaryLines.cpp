@@ -14,7 +14,7 @@ QString grouped(double value, int decimals)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 StyledText SummaryLines::lineWithTitle(const QStringList& parts, const QString& title)
 {

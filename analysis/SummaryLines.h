@@ -22,4 +22,4 @@ QString samplingRateText(double hertz);
 // "25.000 fps"; "" when not positive.
 QString frameRateText(double framesPerSecond);
 
-}  // namespace SummaryLines
+} // namespace SummaryLines

@@ -12,4 +12,4 @@ GeneralInfo prepareImageioGeneral(const QString& path, const AnalysisOptions& op
 ResultRecord prepareImageioExtended(const FlatInfo& info, const FlatInfo& fileInfo, const GeneralInfo& general,
                                     AnalysisFindings& findings);
 
-}  // namespace SystemImageAssembly
+} // namespace SystemImageAssembly

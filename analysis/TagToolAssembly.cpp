@@ -48,7 +48,7 @@ const ExifToolEntry* compositeTag(const ExifToolData& d, const char* name)
 // The tags of one stream: a QuickTime or Matroska track group, or the audio (and video) fields of
 // a format that has no track groups (RIFF, MPEG, FLAC, Vorbis, Opus, AIFF).
 struct TrackTags {
-    QString family;  // group 0
+    QString family; // group 0
     QHash<QString, QList<const ExifToolEntry*>> tags;
 
     const ExifToolEntry* first(std::initializer_list<const char*> names) const
@@ -135,23 +135,40 @@ QString fromTable(const QHash<QString, QString>& table, const QString& code)
 QString videoCodec(const TrackTags& t)
 {
     static const QHash<QString, QString> codes = {
-        {QStringLiteral("avc1"), QStringLiteral("AVC")},        {QStringLiteral("avc3"), QStringLiteral("AVC")},
-        {QStringLiteral("h264"), QStringLiteral("AVC")},        {QStringLiteral("x264"), QStringLiteral("AVC")},
-        {QStringLiteral("hvc1"), QStringLiteral("HEVC")},       {QStringLiteral("hev1"), QStringLiteral("HEVC")},
-        {QStringLiteral("dvh1"), QStringLiteral("HEVC")},       {QStringLiteral("dvhe"), QStringLiteral("HEVC")},
-        {QStringLiteral("mp4v"), QStringLiteral("MPEG-4 Visual")}, {QStringLiteral("xvid"), QStringLiteral("XviD")},
-        {QStringLiteral("divx"), QStringLiteral("DivX")},       {QStringLiteral("dx50"), QStringLiteral("DivX")},
-        {QStringLiteral("jpeg"), QStringLiteral("JPEG")},       {QStringLiteral("mjpg"), QStringLiteral("JPEG")},
-        {QStringLiteral("mjpa"), QStringLiteral("JPEG")},       {QStringLiteral("av01"), QStringLiteral("AV1")},
-        {QStringLiteral("vp08"), QStringLiteral("VP8")},        {QStringLiteral("vp09"), QStringLiteral("VP9")},
-        {QStringLiteral("apch"), QStringLiteral("ProRes")},     {QStringLiteral("apcn"), QStringLiteral("ProRes")},
-        {QStringLiteral("apcs"), QStringLiteral("ProRes")},     {QStringLiteral("apco"), QStringLiteral("ProRes")},
-        {QStringLiteral("ap4h"), QStringLiteral("ProRes")},     {QStringLiteral("ap4x"), QStringLiteral("ProRes")},
-        {QStringLiteral("s263"), QStringLiteral("H.263")},      {QStringLiteral("h263"), QStringLiteral("H.263")},
-        {QStringLiteral("v_mpeg4/iso/avc"), QStringLiteral("AVC")}, {QStringLiteral("v_mpegh/iso/hevc"), QStringLiteral("HEVC")},
-        {QStringLiteral("v_vp8"), QStringLiteral("VP8")},       {QStringLiteral("v_vp9"), QStringLiteral("VP9")},
-        {QStringLiteral("v_av1"), QStringLiteral("AV1")},       {QStringLiteral("v_mpeg4/iso/asp"), QStringLiteral("MPEG-4 Visual")},
-        {QStringLiteral("v_mpeg2"), QStringLiteral("MPEG-2")},  {QStringLiteral("v_mjpeg"), QStringLiteral("JPEG")},
+        {QStringLiteral("avc1"), QStringLiteral("AVC")},
+        {QStringLiteral("avc3"), QStringLiteral("AVC")},
+        {QStringLiteral("h264"), QStringLiteral("AVC")},
+        {QStringLiteral("x264"), QStringLiteral("AVC")},
+        {QStringLiteral("hvc1"), QStringLiteral("HEVC")},
+        {QStringLiteral("hev1"), QStringLiteral("HEVC")},
+        {QStringLiteral("dvh1"), QStringLiteral("HEVC")},
+        {QStringLiteral("dvhe"), QStringLiteral("HEVC")},
+        {QStringLiteral("mp4v"), QStringLiteral("MPEG-4 Visual")},
+        {QStringLiteral("xvid"), QStringLiteral("XviD")},
+        {QStringLiteral("divx"), QStringLiteral("DivX")},
+        {QStringLiteral("dx50"), QStringLiteral("DivX")},
+        {QStringLiteral("jpeg"), QStringLiteral("JPEG")},
+        {QStringLiteral("mjpg"), QStringLiteral("JPEG")},
+        {QStringLiteral("mjpa"), QStringLiteral("JPEG")},
+        {QStringLiteral("av01"), QStringLiteral("AV1")},
+        {QStringLiteral("vp08"), QStringLiteral("VP8")},
+        {QStringLiteral("vp09"), QStringLiteral("VP9")},
+        {QStringLiteral("apch"), QStringLiteral("ProRes")},
+        {QStringLiteral("apcn"), QStringLiteral("ProRes")},
+        {QStringLiteral("apcs"), QStringLiteral("ProRes")},
+        {QStringLiteral("apco"), QStringLiteral("ProRes")},
+        {QStringLiteral("ap4h"), QStringLiteral("ProRes")},
+        {QStringLiteral("ap4x"), QStringLiteral("ProRes")},
+        {QStringLiteral("s263"), QStringLiteral("H.263")},
+        {QStringLiteral("h263"), QStringLiteral("H.263")},
+        {QStringLiteral("v_mpeg4/iso/avc"), QStringLiteral("AVC")},
+        {QStringLiteral("v_mpegh/iso/hevc"), QStringLiteral("HEVC")},
+        {QStringLiteral("v_vp8"), QStringLiteral("VP8")},
+        {QStringLiteral("v_vp9"), QStringLiteral("VP9")},
+        {QStringLiteral("v_av1"), QStringLiteral("AV1")},
+        {QStringLiteral("v_mpeg4/iso/asp"), QStringLiteral("MPEG-4 Visual")},
+        {QStringLiteral("v_mpeg2"), QStringLiteral("MPEG-2")},
+        {QStringLiteral("v_mjpeg"), QStringLiteral("JPEG")},
         {QStringLiteral("v_theora"), QStringLiteral("Theora")},
     };
     return fromTable(codes, t.text({"CompressorID", "CodecID", "VideoCodec"}));
@@ -160,25 +177,41 @@ QString videoCodec(const TrackTags& t)
 QString audioCodec(const TrackTags& t)
 {
     static const QHash<QString, QString> codes = {
-        {QStringLiteral("mp4a"), QStringLiteral("AAC")},      {QStringLiteral("alac"), QStringLiteral("ALAC")},
-        {QStringLiteral("ac-3"), QStringLiteral("AC-3")},     {QStringLiteral("ec-3"), QStringLiteral("E-AC-3")},
-        {QStringLiteral("opus"), QStringLiteral("Opus")},     {QStringLiteral("flac"), QStringLiteral("FLAC")},
-        {QStringLiteral("lpcm"), QStringLiteral("PCM")},      {QStringLiteral("sowt"), QStringLiteral("PCM")},
-        {QStringLiteral("twos"), QStringLiteral("PCM")},      {QStringLiteral("in24"), QStringLiteral("PCM")},
-        {QStringLiteral("in32"), QStringLiteral("PCM")},      {QStringLiteral("fl32"), QStringLiteral("PCM")},
-        {QStringLiteral("fl64"), QStringLiteral("PCM")},      {QStringLiteral("raw"), QStringLiteral("PCM")},
-        {QStringLiteral(".mp3"), QStringLiteral("MP3")},      {QStringLiteral("samr"), QStringLiteral("AMR")},
-        {QStringLiteral("a_vorbis"), QStringLiteral("Vorbis")}, {QStringLiteral("a_opus"), QStringLiteral("Opus")},
-        {QStringLiteral("a_aac"), QStringLiteral("AAC")},     {QStringLiteral("a_ac3"), QStringLiteral("AC-3")},
-        {QStringLiteral("a_eac3"), QStringLiteral("E-AC-3")}, {QStringLiteral("a_dts"), QStringLiteral("DTS")},
-        {QStringLiteral("a_flac"), QStringLiteral("FLAC")},   {QStringLiteral("a_mpeg/l3"), QStringLiteral("MP3")},
-        {QStringLiteral("a_mpeg/l2"), QStringLiteral("MPEG Audio")}, {QStringLiteral("a_pcm/int/lit"), QStringLiteral("PCM")},
-        {QStringLiteral("a_pcm/int/big"), QStringLiteral("PCM")}, {QStringLiteral("a_pcm/float/ieee"), QStringLiteral("PCM")},
-        {QStringLiteral("microsoft pcm"), QStringLiteral("PCM")}, {QStringLiteral("microsoft ieee float"), QStringLiteral("PCM")},
+        {QStringLiteral("mp4a"), QStringLiteral("AAC")},
+        {QStringLiteral("alac"), QStringLiteral("ALAC")},
+        {QStringLiteral("ac-3"), QStringLiteral("AC-3")},
+        {QStringLiteral("ec-3"), QStringLiteral("E-AC-3")},
+        {QStringLiteral("opus"), QStringLiteral("Opus")},
+        {QStringLiteral("flac"), QStringLiteral("FLAC")},
+        {QStringLiteral("lpcm"), QStringLiteral("PCM")},
+        {QStringLiteral("sowt"), QStringLiteral("PCM")},
+        {QStringLiteral("twos"), QStringLiteral("PCM")},
+        {QStringLiteral("in24"), QStringLiteral("PCM")},
+        {QStringLiteral("in32"), QStringLiteral("PCM")},
+        {QStringLiteral("fl32"), QStringLiteral("PCM")},
+        {QStringLiteral("fl64"), QStringLiteral("PCM")},
+        {QStringLiteral("raw"), QStringLiteral("PCM")},
+        {QStringLiteral(".mp3"), QStringLiteral("MP3")},
+        {QStringLiteral("samr"), QStringLiteral("AMR")},
+        {QStringLiteral("a_vorbis"), QStringLiteral("Vorbis")},
+        {QStringLiteral("a_opus"), QStringLiteral("Opus")},
+        {QStringLiteral("a_aac"), QStringLiteral("AAC")},
+        {QStringLiteral("a_ac3"), QStringLiteral("AC-3")},
+        {QStringLiteral("a_eac3"), QStringLiteral("E-AC-3")},
+        {QStringLiteral("a_dts"), QStringLiteral("DTS")},
+        {QStringLiteral("a_flac"), QStringLiteral("FLAC")},
+        {QStringLiteral("a_mpeg/l3"), QStringLiteral("MP3")},
+        {QStringLiteral("a_mpeg/l2"), QStringLiteral("MPEG Audio")},
+        {QStringLiteral("a_pcm/int/lit"), QStringLiteral("PCM")},
+        {QStringLiteral("a_pcm/int/big"), QStringLiteral("PCM")},
+        {QStringLiteral("a_pcm/float/ieee"), QStringLiteral("PCM")},
+        {QStringLiteral("microsoft pcm"), QStringLiteral("PCM")},
+        {QStringLiteral("microsoft ieee float"), QStringLiteral("PCM")},
         {QStringLiteral("mpeg layer 3"), QStringLiteral("MP3")},
     };
     if (t.family == QLatin1String("MPEG")) {
-        const bool mp3 = t.text({"MPEGAudioVersion"}) == QLatin1String("1") && t.text({"AudioLayer"}) == QLatin1String("3");
+        const bool mp3 =
+            t.text({"MPEGAudioVersion"}) == QLatin1String("1") && t.text({"AudioLayer"}) == QLatin1String("3");
         return mp3 ? QStringLiteral("MP3") : QStringLiteral("MPEG Audio");
     }
     if (t.family == QLatin1String("FLAC") || t.family == QLatin1String("Vorbis") || t.family == QLatin1String("Opus"))
@@ -195,9 +228,12 @@ QString audioCodec(const TrackTags& t)
 QString textCodec(const TrackTags& t)
 {
     static const QHash<QString, QString> codes = {
-        {QStringLiteral("s_text/utf8"), QStringLiteral("UTF-8")}, {QStringLiteral("s_text/ass"), QStringLiteral("ASS")},
-        {QStringLiteral("s_text/ssa"), QStringLiteral("SSA")},    {QStringLiteral("s_text/webvtt"), QStringLiteral("WebVTT")},
-        {QStringLiteral("s_hdmv/pgs"), QStringLiteral("PGS")},    {QStringLiteral("s_vobsub"), QStringLiteral("VobSub")},
+        {QStringLiteral("s_text/utf8"), QStringLiteral("UTF-8")},
+        {QStringLiteral("s_text/ass"), QStringLiteral("ASS")},
+        {QStringLiteral("s_text/ssa"), QStringLiteral("SSA")},
+        {QStringLiteral("s_text/webvtt"), QStringLiteral("WebVTT")},
+        {QStringLiteral("s_hdmv/pgs"), QStringLiteral("PGS")},
+        {QStringLiteral("s_vobsub"), QStringLiteral("VobSub")},
         {QStringLiteral("tx3g"), QStringLiteral("Timed Text")},
     };
     return fromTable(codes, t.text({"CodecID", "OtherFormat"}));
@@ -293,8 +329,8 @@ void fillStreamLines(const ExifToolData& d, GeneralInfo& g, AnalysisFindings& fi
     for (const TrackTags& track : found.tracks) {
         const QString title = track.text({"TrackName"});
         // A format without track groups keeps its picture and its sound in one group (AVI).
-        const bool trackless = !track.tags.contains(QStringLiteral("TrackNumber")) &&
-                               !track.tags.contains(QStringLiteral("TrackID"));
+        const bool trackless =
+            !track.tags.contains(QStringLiteral("TrackNumber")) && !track.tags.contains(QStringLiteral("TrackID"));
         if (trackless && track.family == QLatin1String("RIFF")) {
             if (track.has({"VideoCodec", "ImageWidth"}))
                 video.append({videoParts(track), QString()});
@@ -303,10 +339,17 @@ void fillStreamLines(const ExifToolData& d, GeneralInfo& g, AnalysisFindings& fi
             continue;
         }
         switch (kindOf(track)) {
-        case TrackKind::Video: video.append({videoParts(track), title}); break;
-        case TrackKind::Audio: audio.append({audioParts(track), title}); break;
-        case TrackKind::Text: text.append({textParts(track), title}); break;
-        case TrackKind::None: break;
+        case TrackKind::Video:
+            video.append({videoParts(track), title});
+            break;
+        case TrackKind::Audio:
+            audio.append({audioParts(track), title});
+            break;
+        case TrackKind::Text:
+            text.append({textParts(track), title});
+            break;
+        case TrackKind::None:
+            break;
         }
     }
 
@@ -324,8 +367,9 @@ void fillStreamLines(const ExifToolData& d, GeneralInfo& g, AnalysisFindings& fi
     dict.audio = lines(audio, Kind::StreamAudio, "Audio");
     dict.subtitles = lines(text, Kind::StreamText, "Subtitles");
     if (found.chapters > 0)
-        dict.menu.append(ExtTreeItem::mediaStreamItemWithKey(keyOf(Kind::StreamMenu), QStringLiteral("Menu"),
-                                                             StyledText(QStringLiteral("%1 chapters").arg(found.chapters)), 0));
+        dict.menu.append(
+            ExtTreeItem::mediaStreamItemWithKey(keyOf(Kind::StreamMenu), QStringLiteral("Menu"),
+                                                StyledText(QStringLiteral("%1 chapters").arg(found.chapters)), 0));
     QStringList container;
     for (const auto* value : {&g.format, &g.filesize, &g.duration, &g.bitrate})
         addStringIfNotEmpty(container, *value);
@@ -342,10 +386,10 @@ void fillStreamLines(const ExifToolData& d, GeneralInfo& g, AnalysisFindings& fi
     findings.isAudio = mimeType.startsWith(QLatin1String("audio/")) || !audio.isEmpty();
 }
 
-}  // namespace
+} // namespace
 
 GeneralInfo TagToolAssembly::prepareExiftoolGeneral(const QString& path, const AnalysisOptions& options,
-                                                  const ExifToolImageInfo& info, AnalysisFindings& findings)
+                                                    const ExifToolImageInfo& info, AnalysisFindings& findings)
 {
     const ExifToolData& d = info.data();
     GeneralInfo g;
@@ -379,7 +423,7 @@ GeneralInfo TagToolAssembly::prepareExiftoolGeneral(const QString& path, const A
 }
 
 ResultRecord TagToolAssembly::prepareExiftoolData(const QString& path, const ExifToolImageInfo& info,
-                                                 const GeneralInfo& general)
+                                                  const GeneralInfo& general)
 {
     const ExifToolData& d = info.data();
     const QString file = QStringLiteral("File");

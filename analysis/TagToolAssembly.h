@@ -15,4 +15,4 @@ GeneralInfo prepareExiftoolGeneral(const QString& path, const AnalysisOptions& o
                                    AnalysisFindings& findings);
 ResultRecord prepareExiftoolData(const QString& path, const ExifToolImageInfo& info, const GeneralInfo& general);
 
-}  // namespace TagToolAssembly
+} // namespace TagToolAssembly

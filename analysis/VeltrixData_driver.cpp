@@ -78,7 +78,7 @@ bool doProcessWithImages(const QString& path, const AnalysisOptions& options, Ta
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<VeltrixData> VeltrixData::dataAboutFileWithOptions(const QString& path, const AnalysisOptions& options)
 {
@@ -86,8 +86,8 @@ std::shared_ptr<VeltrixData> VeltrixData::dataAboutFileWithOptions(const QString
 }
 
 std::shared_ptr<VeltrixData> VeltrixData::dataAboutFileWithOptionsAndExifTool(const QString& path,
-                                                                               const AnalysisOptions& options,
-                                                                               TagrelayStayOpenProcess* bridge)
+                                                                              const AnalysisOptions& options,
+                                                                              TagrelayStayOpenProcess* bridge)
 {
     AnalysisFindings findings;
     if (!doProcessWithImages(path, options, bridge, findings))
@@ -96,7 +96,7 @@ std::shared_ptr<VeltrixData> VeltrixData::dataAboutFileWithOptionsAndExifTool(co
 }
 
 std::shared_ptr<VeltrixData> VeltrixData::dataAboutFileWithMediaEngine(const QString& path,
-                                                                        const AnalysisOptions& options)
+                                                                       const AnalysisOptions& options)
 {
     AnalysisFindings findings;
     if (!readWithMediaInfo(path, options, findings))

@@ -17,7 +17,7 @@ struct ImageDeleter {
     void operator()(heif_image* image) const { heif_image_release(image); }
 };
 
-}  // namespace heif_detail
+} // namespace heif_detail
 
 using HeifContext = std::unique_ptr<heif_context, heif_detail::ContextDeleter>;
 using HeifHandle = std::unique_ptr<heif_image_handle, heif_detail::HandleDeleter>;

@@ -68,7 +68,7 @@ QImage thumbnailFromDevice(QIODevice* device, int maxPixels)
     return scaledToFit(reader.read(), maxPixels);
 }
 
-}  // namespace
+} // namespace
 
 QImage ImageThumbnails::thumbnailedImageFromURL(const QString& path, int maxPixels)
 {

@@ -17,4 +17,4 @@ QImage thumbnailedImageFromData(const QByteArray& bytes, int maxPixels);
 // not decode at all.
 QByteArray boundedPictureData(const QByteArray& bytes, int maxPixels);
 
-}  // namespace ImageThumbnails
+} // namespace ImageThumbnails

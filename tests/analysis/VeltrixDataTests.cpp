@@ -42,8 +42,11 @@ TEST(FinishedResults, areOfUnknownKindOnlyWhenNoEngineFoundOne)
 {
     const struct {
         bool image, video, audio, unknown;
-    } cases[] = {{false, false, false, true}, {true, false, false, false}, {false, true, false, false},
-                 {false, false, true, false}, {false, true, true, false}};
+    } cases[] = {{false, false, false, true},
+                 {true, false, false, false},
+                 {false, true, false, false},
+                 {false, false, true, false},
+                 {false, true, true, false}};
     for (const auto& c : cases) {
         AnalysisFindings findings;
         findings.isImage = c.image;

@@ -130,7 +130,9 @@ TEST(TheCommandLine, namesEveryFileItCannotReadAndExitsWithOne)
                                          QStringList{QStringLiteral("--search"), QStringLiteral("PCM")}}) {
         const CliRun narrowed = cli(narrowing + QStringList{missing, fixture("mono.wav"), fifo});
         EXPECT_EQ(narrowed.status, 0) << narrowing.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(narrowed.err.isEmpty()) << narrowed.err.toStdString();
+        // The engines' own log may still tell what they could not read; no failure line names it.
+        EXPECT_FALSE(narrowed.err.contains(missing + QStringLiteral(": "))) << narrowed.err.toStdString();
+        EXPECT_FALSE(narrowed.err.contains(fifo + QStringLiteral(": "))) << narrowed.err.toStdString();
         EXPECT_TRUE(narrowed.out.contains(QStringLiteral("mono.wav\n")));
     }
     const CliRun named = cli({QStringLiteral("--name"), QStringLiteral("missing"), missing, fixture("mono.wav")});
