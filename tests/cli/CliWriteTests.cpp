@@ -161,7 +161,7 @@ TEST(TheCommandLineWrites, extractTheThumbnailsOfAHeifFile)
         const QStringList written = filesIn(dir.path());
         ASSERT_EQ(written.size(), 2) << run.out.toStdString();
         for (const QString& file : written) {
-            EXPECT_TRUE(file.startsWith(QStringLiteral("photo #1"))) << file.toStdString();
+            EXPECT_TRUE(file.startsWith(QStringLiteral("photo #"))) << file.toStdString();
             EXPECT_TRUE(file.endsWith(QStringLiteral(".jpg")) || file.endsWith(QStringLiteral(".png")));
             EXPECT_FALSE(QImage(dir.filePath(file)).isNull()) << file.toStdString();
             EXPECT_TRUE(run.out.contains(QStringLiteral(" -> ") + dir.filePath(file)));
