@@ -596,6 +596,7 @@ void MainWindowController::buildEmptyState()
     layout->addStretch(2);
     auto* picture = new QLabel(m_emptyState);
     picture->setObjectName(QStringLiteral("emptyStatePicture"));
+    picture->setAccessibleName(tr("Open files or folders"));
     picture->setAlignment(Qt::AlignCenter);
     picture->setPixmap(
         PlatformIcons::themedIcon(QStringLiteral("document-open")).pixmap(QSize(96, 96), devicePixelRatioF()));
