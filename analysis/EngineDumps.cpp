@@ -1,8 +1,8 @@
 #include "analysis/EngineDumps.h"
 
+#include "analysis/SystemImageAssembly.h"
 #include "core/FlatInfo.h"
 #include "core/Log.h"
-#include "analysis/SystemImageAssembly.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/Mp4MetadataReader.h"
 #include "engines/media/oMediaInfo.h"

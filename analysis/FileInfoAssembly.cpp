@@ -75,8 +75,7 @@ std::optional<QString> downloadedDates(const QString& path)
     if (!value)
         return std::nullopt;
     QStringList texts;
-    const QVariantList dates =
-        value->typeId() == QMetaType::QVariantList ? value->toList() : QVariantList{*value};
+    const QVariantList dates = value->typeId() == QMetaType::QVariantList ? value->toList() : QVariantList{*value};
     for (const QVariant& d : dates)
         if (d.typeId() == QMetaType::QDateTime)
             texts.append(localizedDate(d.toDateTime()));
@@ -128,7 +127,7 @@ QString combinedSize(const GeneralInfo& general)
     return size == bytes ? bytes : QStringLiteral("%1 (%2)").arg(size, bytes);
 }
 
-}  // namespace
+} // namespace
 
 void FileInfoAssembly::getFileInfo(const QString& filename, const AnalysisOptions& options, GeneralInfo& general)
 {
@@ -215,7 +214,7 @@ FileRow row(const char* key, const char* label, std::optional<QString> value, un
             (flags & Private) != 0};
 }
 
-}  // namespace
+} // namespace
 
 QList<SourceItem> FileInfoAssembly::prepareFileStream(const QString& path, const GeneralInfo& g)
 {
@@ -263,11 +262,25 @@ std::shared_ptr<FlatInfo> FileInfoAssembly::prepareFileInfo(const QString& path,
         return nullptr;
     };
     // The flat rows keep their own order: sizes and dates grouped, extended attributes after them.
-    static const char* const order[] = {
-        "FileName",          "FileSize",         "FileSizeInBytes",  "FileSizeAndBytes", "FileKind",
-        "FileUTI",           "FileLocation",     "LocalizedCreationDate", "LocalizedModificationDate",
-        "CreationDate",      "ModificationDate", "FileFinderComment", "FileLabel",       "FileFrom",
-        "FileAuthors",       "FileFromDate",     "FileTags",         "MD5Hash",          "SHA1Hash"};
+    static const char* const order[] = {"FileName",
+                                        "FileSize",
+                                        "FileSizeInBytes",
+                                        "FileSizeAndBytes",
+                                        "FileKind",
+                                        "FileUTI",
+                                        "FileLocation",
+                                        "LocalizedCreationDate",
+                                        "LocalizedModificationDate",
+                                        "CreationDate",
+                                        "ModificationDate",
+                                        "FileFinderComment",
+                                        "FileLabel",
+                                        "FileFrom",
+                                        "FileAuthors",
+                                        "FileFromDate",
+                                        "FileTags",
+                                        "MD5Hash",
+                                        "SHA1Hash"};
     auto info = std::make_shared<FlatInfo>();
     for (const char* key : order) {
         const SourceItem* item = find(QString::fromLatin1(key));

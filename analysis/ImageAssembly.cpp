@@ -49,15 +49,15 @@ std::optional<QString> trimmed(const std::optional<QString>& v)
 const QSet<QString>& describedImageTags()
 {
     static const QSet<QString> tags = {
-        QStringLiteral("Exif.Image.ImageWidth"),       QStringLiteral("Exif.Image.ImageLength"),
-        QStringLiteral("Exif.Image.BitsPerSample"),    QStringLiteral("Exif.Image.Compression"),
-        QStringLiteral("Exif.Image.Orientation"),      QStringLiteral("Exif.Image.XResolution"),
-        QStringLiteral("Exif.Image.YResolution"),      QStringLiteral("Exif.Image.ResolutionUnit"),
-        QStringLiteral("Exif.Image.SamplesPerPixel"),  QStringLiteral("Exif.Image.PhotometricInterpretation"),
-        QStringLiteral("Exif.Image.NewSubfileType"),   QStringLiteral("Exif.Image.RowsPerStrip"),
+        QStringLiteral("Exif.Image.ImageWidth"),          QStringLiteral("Exif.Image.ImageLength"),
+        QStringLiteral("Exif.Image.BitsPerSample"),       QStringLiteral("Exif.Image.Compression"),
+        QStringLiteral("Exif.Image.Orientation"),         QStringLiteral("Exif.Image.XResolution"),
+        QStringLiteral("Exif.Image.YResolution"),         QStringLiteral("Exif.Image.ResolutionUnit"),
+        QStringLiteral("Exif.Image.SamplesPerPixel"),     QStringLiteral("Exif.Image.PhotometricInterpretation"),
+        QStringLiteral("Exif.Image.NewSubfileType"),      QStringLiteral("Exif.Image.RowsPerStrip"),
         QStringLiteral("Exif.Image.PlanarConfiguration"), QStringLiteral("Exif.Image.YCbCrPositioning"),
-        QStringLiteral("Exif.Image.ExtraSamples"),     QStringLiteral("Exif.Image.SampleFormat"),
-        QStringLiteral("Exif.Image.TileWidth"),        QStringLiteral("Exif.Image.TileLength"),
+        QStringLiteral("Exif.Image.ExtraSamples"),        QStringLiteral("Exif.Image.SampleFormat"),
+        QStringLiteral("Exif.Image.TileWidth"),           QStringLiteral("Exif.Image.TileLength"),
         QStringLiteral("Exif.Image.YCbCrSubSampling")};
     return tags;
 }
@@ -96,7 +96,7 @@ SourceItem computed(const char* key, const char* label, const QString& value)
     return {QString::fromLatin1(key), QString::fromLatin1(label), value};
 }
 
-}  // namespace
+} // namespace
 
 QString ImageAssembly::imageSizeMP(const QString& width, const QString& height)
 {
@@ -110,7 +110,7 @@ QString ImageAssembly::imageSizeMP(const QString& width, const QString& height)
 }
 
 GeneralInfo ImageAssembly::prepareExiv2General(const QString& filename, const AnalysisOptions& options,
-                                              const oEXIV2& image)
+                                               const oEXIV2& image)
 {
     const ImageRecord& r = image.data();
     const QString canonical = QFileInfo(filename).canonicalFilePath();
@@ -173,7 +173,8 @@ void ImageAssembly::detail::_dataFillImageGeneralStreams(const oEXIV2& image, Ge
     const auto fNumber = exifOrXmp(r, "Exif.Photo.FNumber", "Xmp.exif.FNumber");
     if (fNumber && *fNumber != QLatin1String("(0/0)")) {
         StyledText aperture;
-        aperture.append(QStringLiteral("ƒ"), true).append(QString(*fNumber).replace(QLatin1Char('F'), QLatin1Char('/')));
+        aperture.append(QStringLiteral("ƒ"), true)
+            .append(QString(*fNumber).replace(QLatin1Char('F'), QLatin1Char('/')));
         add("Aperture", aperture);
     }
 
@@ -241,8 +242,8 @@ std::optional<ResultRecord> ImageAssembly::prepareExiv2Data(const QString& path,
             const QString shown = *unit == QLatin1String("inch") ? QStringLiteral("dpi")
                                   : *unit == QLatin1String("cm") ? QStringLiteral("dpcm")
                                                                  : *unit;
-            imageItems.append(computed("ImageResolution", "Image resolution",
-                                       QStringLiteral("%1 x %2 %3").arg(*x, *y, shown)));
+            imageItems.append(
+                computed("ImageResolution", "Image resolution", QStringLiteral("%1 x %2 %3").arg(*x, *y, shown)));
         }
         if (const auto compression = tag("Compression"))
             imageItems.append(computed("Compression", "Compression", *compression));
@@ -261,14 +262,15 @@ std::optional<ResultRecord> ImageAssembly::prepareExiv2Data(const QString& path,
     imageItems.append(computed("ThumbCount", "Number of previews", r.thumbCount.value_or(QString())));
     if (r.previews) {
         for (qsizetype n = 0; n < r.previews->size(); ++n) {
-            imageItems.append({QStringLiteral("Preview%1").arg(n + 1), QStringLiteral("Preview #%1").arg(n + 1),
-                               r.previews->at(n)});
+            imageItems.append(
+                {QStringLiteral("Preview%1").arg(n + 1), QStringLiteral("Preview #%1").arg(n + 1), r.previews->at(n)});
         }
     }
     if (r.ICCProfileColorSpace)
         imageItems.append(computed("ICCProfileColorSpace", "ICC Profile", *r.ICCProfileColorSpace));
     if (r.ICCProfileColorSpaceModel)
-        imageItems.append(computed("ICCProfileColorSpaceModel", "ICC Profile Color Space", *r.ICCProfileColorSpaceModel));
+        imageItems.append(
+            computed("ICCProfileColorSpaceModel", "ICC Profile Color Space", *r.ICCProfileColorSpaceModel));
 
     for (const QString& key : r.exif.keys) {
         const ExifEntry* entry = r.exif.find(key);

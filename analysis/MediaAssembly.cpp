@@ -25,10 +25,10 @@ void add(QStringList& parts, const QString& text)
     addStringIfNotEmpty(parts, text);
 }
 
-}  // namespace
+} // namespace
 
 void MediaAssembly::detail::_dataFillGeneralStreamsFrom(oMediaInfo& mi, const AnalysisOptions& options, GeneralInfo& g,
-                                                       AnalysisFindings& findings)
+                                                        AnalysisFindings& findings)
 {
     StreamSummary summary;
     StreamSummaryDict dict;
@@ -107,7 +107,8 @@ void MediaAssembly::detail::_dataFillGeneralStreamsFrom(oMediaInfo& mi, const An
         for (int n = 0; n < others; ++n) {
             QStringList parts;
             add(parts, mi.GetFromStream(Kind::StreamOther, n, QStringLiteral("Type")));
-            const StyledText line = lineWithTitle(parts, mi.GetFromStream(Kind::StreamOther, n, QStringLiteral("Title")));
+            const StyledText line =
+                lineWithTitle(parts, mi.GetFromStream(Kind::StreamOther, n, QStringLiteral("Title")));
             summary.content.append(ExtTreeItem::mediaStreamItemWithKey(
                 keyOf(Kind::StreamOther), streamName("Other", n, others), line, static_cast<uint64_t>(n)));
         }
@@ -122,7 +123,7 @@ void MediaAssembly::detail::_dataFillGeneralStreamsFrom(oMediaInfo& mi, const An
 }
 
 GeneralInfo MediaAssembly::prepareMediainfoGeneral(const QString& path, const AnalysisOptions& options, oMediaInfo& mi,
-                                                AnalysisFindings& findings)
+                                                   AnalysisFindings& findings)
 {
     const QString duration = mi.GetGeneral(0, QStringLiteral("Duration"));
     // The library gives milliseconds, sometimes with a fraction; the integer part counts.
@@ -166,12 +167,13 @@ void MediaAssembly::detail::_addStreamItemsToData(StreamDict& stream, QStringLis
 }
 
 ResultRecord MediaAssembly::prepareMediainfoData(const QString& path, const AnalysisOptions& options, oMediaInfo& mi,
-                                                const GeneralInfo& general)
+                                                 const GeneralInfo& general)
 {
     ResultRecord record;
     const QString fileGroup = QStringLiteral("File");
     record.extended.append(ExtTreeItem::groupTreeWithKey(
-        fileGroup, fileGroup, appendStream(record, fileGroup, assembleStream(FileInfoAssembly::prepareFileStream(path, general))), 0));
+        fileGroup, fileGroup,
+        appendStream(record, fileGroup, assembleStream(FileInfoAssembly::prepareFileStream(path, general))), 0));
 
     // Keys under which the value is read again through another parameter name.
     const bool si = options.useSIUnits;
@@ -215,7 +217,8 @@ ResultRecord MediaAssembly::prepareMediainfoData(const QString& path, const Anal
             if (nodes.isEmpty())
                 continue;
             const QString groupName = count == 1 ? display : QStringLiteral("%1 #%2").arg(display).arg(n + 1);
-            record.extended.append(ExtTreeItem::groupTreeWithKey(display, groupName, nodes, static_cast<uint64_t>(n + 1)));
+            record.extended.append(
+                ExtTreeItem::groupTreeWithKey(display, groupName, nodes, static_cast<uint64_t>(n + 1)));
             streams.append(stream);
             keyLists.append(keys);
         }

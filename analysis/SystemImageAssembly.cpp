@@ -18,27 +18,38 @@ namespace {
 int exifOrientation(QImageIOHandler::Transformations t)
 {
     switch (t) {
-    case QImageIOHandler::TransformationMirror: return 2;
-    case QImageIOHandler::TransformationRotate180: return 3;
-    case QImageIOHandler::TransformationFlip: return 4;
-    case QImageIOHandler::TransformationFlipAndRotate90: return 5;
-    case QImageIOHandler::TransformationRotate90: return 6;
-    case QImageIOHandler::TransformationMirrorAndRotate90: return 7;
-    case QImageIOHandler::TransformationRotate270: return 8;
-    default: return 1;
+    case QImageIOHandler::TransformationMirror:
+        return 2;
+    case QImageIOHandler::TransformationRotate180:
+        return 3;
+    case QImageIOHandler::TransformationFlip:
+        return 4;
+    case QImageIOHandler::TransformationFlipAndRotate90:
+        return 5;
+    case QImageIOHandler::TransformationRotate90:
+        return 6;
+    case QImageIOHandler::TransformationMirrorAndRotate90:
+        return 7;
+    case QImageIOHandler::TransformationRotate270:
+        return 8;
+    default:
+        return 1;
     }
 }
 
 QString colorModel(QImage::Format f)
 {
     switch (f) {
-    case QImage::Format_Invalid: return {};
+    case QImage::Format_Invalid:
+        return {};
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
     case QImage::Format_Grayscale8:
     case QImage::Format_Grayscale16:
-    case QImage::Format_Alpha8: return QStringLiteral("Gray");
-    default: return QStringLiteral("RGB");
+    case QImage::Format_Alpha8:
+        return QStringLiteral("Gray");
+    default:
+        return QStringLiteral("RGB");
     }
 }
 
@@ -55,7 +66,7 @@ QString textOf(const QVariant& v)
     return v.toString();
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<FlatInfo> SystemImageAssembly::imageioInfoFromFile(const QString& path)
 {
@@ -114,7 +125,7 @@ std::shared_ptr<FlatInfo> SystemImageAssembly::imageioInfoFromFile(const QString
 }
 
 GeneralInfo SystemImageAssembly::prepareImageioGeneral(const QString& path, const AnalysisOptions& options,
-                                                      const FlatInfo& info)
+                                                       const FlatInfo& info)
 {
     GeneralInfo g;
     FileInfoAssembly::getFileInfo(path, options, g);
@@ -133,7 +144,7 @@ GeneralInfo SystemImageAssembly::prepareImageioGeneral(const QString& path, cons
 }
 
 ResultRecord SystemImageAssembly::prepareImageioExtended(const FlatInfo& info, const FlatInfo& fileInfo,
-                                                        const GeneralInfo&, AnalysisFindings& findings)
+                                                         const GeneralInfo&, AnalysisFindings& findings)
 {
     QStringList order{QStringLiteral("File")};
     QHash<QString, QList<FlatItemPtr>> groups;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "analysis/AnalysisOptions.h"
 #include "core/ExtTreeItem.h"
 #include "core/FlatInfo.h"
 #include "core/ResultRecord.h"
-#include "analysis/AnalysisOptions.h"
 
 #include <QString>
 
@@ -39,8 +39,8 @@ struct MapLocation {
 
 // What one engine's assembly found in a file; the driver makes the result from it.
 struct AnalysisFindings {
-    std::optional<ResultRecord> record;  // absent when the assembly produced no summary or no parts
-    int64_t duration = 0;                // milliseconds
+    std::optional<ResultRecord> record; // absent when the assembly produced no summary or no parts
+    int64_t duration = 0;               // milliseconds
     bool isImage = false;
     bool isVideo = false;
     bool isAudio = false;
@@ -79,11 +79,11 @@ public:
     // call.
     static std::shared_ptr<VeltrixData> dataAboutFileWithOptions(const QString& path, const AnalysisOptions& options);
     static std::shared_ptr<VeltrixData> dataAboutFileWithOptionsAndExifTool(const QString& path,
-                                                                             const AnalysisOptions& options,
-                                                                             TagrelayStayOpenProcess* bridge);
+                                                                            const AnalysisOptions& options,
+                                                                            TagrelayStayOpenProcess* bridge);
     // The media engine alone, same answer (doProcess).
     static std::shared_ptr<VeltrixData> dataAboutFileWithMediaEngine(const QString& path,
-                                                                      const AnalysisOptions& options);
+                                                                     const AnalysisOptions& options);
 
     // Readers of the finished result; all answer absent, false or "" without a record.
     const GeneralInfo* generalInfo() const { return m_dict ? &m_dict->general : nullptr; }

@@ -15,10 +15,9 @@ bool leafMatches(const ExtTreeItem& node, const QString& text)
 // The media engine's name for stream kind 0, where QuickTime files keep their location.
 const QString kContainerGroup = QStringLiteral("Container");
 
-const QString kLocationPattern =
-    QStringLiteral("^([+-]{1})([0-9\\.]+)([+-]{1})([0-9\\.]+)(([+-]{1})([0-9\\.]+))?");
+const QString kLocationPattern = QStringLiteral("^([+-]{1})([0-9\\.]+)([+-]{1})([0-9\\.]+)(([+-]{1})([0-9\\.]+))?");
 
-}  // namespace
+} // namespace
 
 ExtTreeItemList VeltrixData::extTree(const ExtTreeItemList& nodes, const QString& text)
 {

@@ -4,8 +4,8 @@
 #include "app/MainView.h"
 #include "app/MainWindowController.h"
 #include "app/panes/StreamsTable.h"
-#include "core/Translations.h"
 #include "core/Log.h"
+#include "core/Translations.h"
 #include "export/TextExportWriter.h"
 #include "pipeline/AnalysisSeam.h"
 

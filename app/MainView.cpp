@@ -4,11 +4,11 @@
 #include "app/MainWindowController.h"
 #include "app/PlatformIcons.h"
 #include "app/comparison/ComparisonController.h"
-#include "app/sheet/SheetController.h"
 #include "app/myStaticImageView.h"
 #include "app/panes/ExtendedOutline.h"
 #include "app/panes/OutlineDelegate.h"
 #include "app/panes/StreamsTable.h"
+#include "app/sheet/SheetController.h"
 #include "core/Utilities.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/Settings.h"
@@ -592,7 +592,8 @@ void MainView::copyGeneralInfo()
         return;
     const QString name = QFileInfo(m_worker->currentFile()->filename()).fileName();
     QGuiApplication::clipboard()->setText(Utilities::escapedControlCharacters(
-        QStringLiteral("%1\n%2\n%3").arg(name, QString(name.size(), QLatin1Char('-')), data->stringForExportGeneral())));
+        QStringLiteral("%1\n%2\n%3")
+            .arg(name, QString(name.size(), QLatin1Char('-')), data->stringForExportGeneral())));
 }
 
 bool MainView::isExtSearchBarVisible() const

@@ -8,13 +8,13 @@
 #include "app/debug/DebugActions.h"
 #include "app/exportsheet/ExportSheet.h"
 #include "app/extraction/ExtractionCommands.h"
-#include "pipeline/analyzer/HelperAnalysisSeam.h"
-#include "pipeline/analyzer/HelperCommandRunners.h"
 #include "app/openwith/OpenWithMenuHelper.h"
 #include "app/removal/MetadataRemovalSheet.h"
 #include "app/rules/FilterRuleEditor.h"
 #include "pipeline/ProjectDocument.h"
 #include "pipeline/Settings.h"
+#include "pipeline/analyzer/HelperAnalysisSeam.h"
+#include "pipeline/analyzer/HelperCommandRunners.h"
 #include "ui_MainWindow.h"
 
 #include <QFileDialog>

@@ -10,8 +10,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: bench_filehash FILE\n");
         return 2;
     }
-    const auto digests = FileHash::hashesOfFileAtPath(QString::fromLocal8Bit(argv[1]),
-                                                      {HashAlgorithm::MD5, HashAlgorithm::SHA1});
+    const auto digests =
+        FileHash::hashesOfFileAtPath(QString::fromLocal8Bit(argv[1]), {HashAlgorithm::MD5, HashAlgorithm::SHA1});
     if (!digests) {
         std::fprintf(stderr, "bench_filehash: cannot read %s\n", argv[1]);
         return 1;

@@ -26,8 +26,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTableView>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -194,8 +194,8 @@ int main(int argc, char** argv)
         QTableView* table = sheet->table();
         const long after = residentKb();
         std::printf("sheet memory %.0f bytes per file (%d rows, %d columns, shown in %.1f ms)\n",
-                    (after - before) * 1024.0 / kSheetItems, sheet->model()->rowCount(),
-                    sheet->model()->columnCount(), shown);
+                    (after - before) * 1024.0 / kSheetItems, sheet->model()->rowCount(), sheet->model()->columnCount(),
+                    shown);
 
         QList<double> sorts;
         for (const SheetColumn& column : {SheetColumn{"File", "Size"}, SheetColumn{"Container", "Duration"},
@@ -224,7 +224,7 @@ int main(int argc, char** argv)
         sheet->removeColumn(0);
         changes.append(drawnMs(timer));
         timer.restart();
-        sheet->removeColumn(sheet->model()->sortColumn());  // the sort's own column: back to list order
+        sheet->removeColumn(sheet->model()->sortColumn()); // the sort's own column: back to list order
         changes.append(drawnMs(timer));
         std::sort(changes.begin(), changes.end());
         std::printf("sheet column change %.1f ms worst (add, move, remove, remove the sorted one)\n", changes.last());

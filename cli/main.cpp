@@ -4,9 +4,9 @@
 #include "analysis/EngineDumps.h"
 #include "analysis/VeltrixData.h"
 #include "core/FileWriting.h"
-#include "engines/image/LegacyText.h"
 #include "core/Translations.h"
 #include "core/Utilities.h"
+#include "engines/image/LegacyText.h"
 #include "export/ComparisonContent.h"
 #include "export/ComparisonExport.h"
 #include "export/ExportDestinationChooser.h"
@@ -15,11 +15,11 @@
 #include "pipeline/DataCacher.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/FilelistItemFilter.h"
+#include "pipeline/Settings.h"
 #include "pipeline/analyzer/AnalyzerCommand.h"
 #include "pipeline/analyzer/AnalyzerLauncher.h"
 #include "pipeline/analyzer/AnalyzerService.h"
 #include "pipeline/analyzer/HelperAnalysisSeam.h"
-#include "pipeline/Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,9 +27,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -137,7 +137,6 @@ private:
     QString m_folder;
 };
 
-
 std::optional<int> threadMode(const QString& text)
 {
     if (text == QLatin1String("auto"))
@@ -162,7 +161,7 @@ bool hasOptionBeforeFiles(int argc, char* argv[], const char* option)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -198,16 +197,16 @@ int main(int argc, char* argv[])
                                        CommandLine::tr("DIR"));
     const QCommandLineOption compare(QStringLiteral("compare"),
                                      CommandLine::tr("Write the comparison of the files instead (csv, or html with "
-                                                    "-f html)."));
+                                                     "-f html)."));
     const QCommandLineOption sheet(QStringLiteral("sheet"),
                                    CommandLine::tr("Write a CSV sheet instead: one row per file (its full path first), "
-                                                  "one column per parameter of COLUMNS, a comma-separated list of "
-                                                  "Group:Label as the extended view names them (\"Video:Width\", "
-                                                  "\"Audio #2:Language\"); write a comma inside a label as \\,."),
+                                                   "one column per parameter of COLUMNS, a comma-separated list of "
+                                                   "Group:Label as the extended view names them (\"Video:Width\", "
+                                                   "\"Audio #2:Language\"); write a comma inside a label as \\,."),
                                    QStringLiteral("COLUMNS"));
     const QCommandLineOption sortBy(QStringLiteral("sort"),
                                     CommandLine::tr("Sort the sheet's rows by a column (Group:Label), naturally: "
-                                                   "numbers, sizes, durations and dates by magnitude."),
+                                                    "numbers, sizes, durations and dates by magnitude."),
                                     QStringLiteral("COLUMN"));
     const QCommandLineOption descending(QStringLiteral("desc"), CommandLine::tr("Sort the sheet in descending order."));
     const QCommandLineOption noPrivate(QStringLiteral("no-private"),
@@ -257,7 +256,7 @@ int main(int argc, char* argv[])
                                                        "ends the run)."));
     const QCommandLineOption timeLimit(QStringLiteral("time-limit"),
                                        CommandLine::tr("Give up a file when its engine makes no progress for S "
-                                                      "seconds (default 20; not with --in-process)."),
+                                                       "seconds (default 20; not with --in-process)."),
                                        CommandLine::tr("S"), QStringLiteral("20"));
     QStringList encodingNames;
     for (const LegacyText::Encoding& encoding : LegacyText::encodings())
@@ -267,9 +266,32 @@ int main(int argc, char* argv[])
         CommandLine::tr("Read image metadata text that is neither UTF-8 nor declared in NAME (default %1; also %2).")
             .arg(LegacyText::defaultEncoding(), encodingNames.mid(1).join(QStringLiteral(", "))),
         QStringLiteral("NAME"), LegacyText::defaultEncoding());
-    parser.addOptions({format, output, outputDir, compare, sheet, sortBy, descending, noPrivate, hashes, engine,
-                       threads, base2, noXattrs, name, search, hideUnknown, extractCovers, extractPreviews,
-                       extractAttachments, removeMetadata, dump, quiet, verbose, inProcess, timeLimit, legacyEncoding});
+    parser.addOptions({format,
+                       output,
+                       outputDir,
+                       compare,
+                       sheet,
+                       sortBy,
+                       descending,
+                       noPrivate,
+                       hashes,
+                       engine,
+                       threads,
+                       base2,
+                       noXattrs,
+                       name,
+                       search,
+                       hideUnknown,
+                       extractCovers,
+                       extractPreviews,
+                       extractAttachments,
+                       removeMetadata,
+                       dump,
+                       quiet,
+                       verbose,
+                       inProcess,
+                       timeLimit,
+                       legacyEncoding});
     parser.addPositionalArgument(QStringLiteral("PATH"),
                                  CommandLine::tr("Files and folders to analyse; folders are expanded and sorted."),
                                  CommandLine::tr("PATH..."));
@@ -285,8 +307,8 @@ int main(int argc, char* argv[])
     if (paths.isEmpty())
         return usageError(CommandLine::tr("no PATH given"));
     const QString fmt = parser.value(format);
-    static const QStringList formats = {QStringLiteral("txt"),  QStringLiteral("html"),  QStringLiteral("csv"),
-                                        QStringLiteral("xml"),  QStringLiteral("json"),  QStringLiteral("plist"),
+    static const QStringList formats = {QStringLiteral("txt"),    QStringLiteral("html"), QStringLiteral("csv"),
+                                        QStringLiteral("xml"),    QStringLiteral("json"), QStringLiteral("plist"),
                                         QStringLiteral("summary")};
     if (!formats.contains(fmt))
         return usageError(CommandLine::tr("unknown format '%1' (%2)").arg(fmt, formats.join(QStringLiteral(", "))));
@@ -401,7 +423,8 @@ int main(int argc, char* argv[])
                 fail(*item, commandFailure(report, CommandLine::tr("the engine cannot read this file")));
         }
         if (!blocks.isEmpty())
-            if (!writeOut(Utilities::escapedControlCharacters(blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')).toUtf8()))
+            if (!writeOut(Utilities::escapedControlCharacters(blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n'))
+                              .toUtf8()))
                 return SomeFailed;
         return status;
     }

@@ -4,7 +4,7 @@
 
 // An error handed back through an optional error slot (a pointer the caller may leave null).
 struct VeltrixError {
-    QString domain;  // "VELTRIX_ERROR", or "POSIX" for a system error number
+    QString domain; // "VELTRIX_ERROR", or "POSIX" for a system error number
     int code = 0;
     QString description;
 

@@ -18,7 +18,7 @@ EncodingNames& encodingNames()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 QString ExtTreeItem::decodedFrom() const
 {

@@ -115,7 +115,7 @@ bool feedDigests(int fd, const std::vector<MdCtx>& contexts)
     return !failed;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QStringList> FileHash::hashesOfFileAtPath(const QString& path, const QList<HashAlgorithm>& algorithms)
 {

@@ -31,7 +31,7 @@ QString describe(const QVariant& v)
     return QString::fromUtf8(v.typeName());
 }
 
-}  // namespace
+} // namespace
 
 FlatItemPtr FlatItem::itemWithKeyLabelRawValue(const QString& key, const QString& label, const QVariant& rawValue)
 {

@@ -4,11 +4,29 @@
 
 bool GeneralInfo::isEmpty() const
 {
-    const std::optional<QString>* texts[] = {
-        &filesize, &filesizeinbytes, &localizedCreationDate, &localizedModificationDate, &creationDate,
-        &modificationDate, &fileKind, &fileUTI, &finderComment, &fileLabelName, &fileFrom, &fileAuthors,
-        &fileFromDate, &fileTagNames, &md5, &sha1, &format, &formatProfile, &duration, &bitrate, &imageSize,
-        &imageSizeMP, &thumbCount};
+    const std::optional<QString>* texts[] = {&filesize,
+                                             &filesizeinbytes,
+                                             &localizedCreationDate,
+                                             &localizedModificationDate,
+                                             &creationDate,
+                                             &modificationDate,
+                                             &fileKind,
+                                             &fileUTI,
+                                             &finderComment,
+                                             &fileLabelName,
+                                             &fileFrom,
+                                             &fileAuthors,
+                                             &fileFromDate,
+                                             &fileTagNames,
+                                             &md5,
+                                             &sha1,
+                                             &format,
+                                             &formatProfile,
+                                             &duration,
+                                             &bitrate,
+                                             &imageSize,
+                                             &imageSizeMP,
+                                             &thumbCount};
     for (const auto* t : texts)
         if (t->has_value())
             return false;

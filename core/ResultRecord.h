@@ -42,8 +42,8 @@ struct StreamSummaryDict {
 };
 
 struct StreamSummary {
-    ExtTreeItemList content;             // the quick-info pane's summary list
-    std::optional<StreamSummaryDict> dict;  // media path only
+    ExtTreeItemList content;               // the quick-info pane's summary list
+    std::optional<StreamSummaryDict> dict; // media path only
 
     bool operator==(const StreamSummary&) const = default;
 };
@@ -79,8 +79,8 @@ struct GeneralInfo {
     CoverData coverData;
     std::optional<QString> thumbCount;
     std::optional<StreamSummary> streams;
-    std::optional<double> latitude;   // "Latitude"
-    std::optional<double> longitude;  // "Longitude"
+    std::optional<double> latitude;  // "Latitude"
+    std::optional<double> longitude; // "Longitude"
 
     bool hasCoverData() const { return !std::holds_alternative<std::monostate>(coverData); }
     // True when no key at all is filled.

@@ -15,8 +15,8 @@ public:
     };
 
     StyledText() = default;
-    StyledText(QString text) : m_text(std::move(text)) {}  // NOLINT(google-explicit-constructor)
-    StyledText(const char* text) : m_text(QString::fromUtf8(text)) {}  // NOLINT(google-explicit-constructor)
+    StyledText(QString text) : m_text(std::move(text)) {}             // NOLINT(google-explicit-constructor)
+    StyledText(const char* text) : m_text(QString::fromUtf8(text)) {} // NOLINT(google-explicit-constructor)
 
     const QString& plainText() const { return m_text; }
     const QList<Range>& titleRanges() const { return m_titleRanges; }

@@ -19,7 +19,7 @@ Pool& pool()
 // Values such as long encoder settings are unique per file: pooling them would only grow the pool.
 constexpr qsizetype kLongestPooledText = 64;
 
-}  // namespace
+} // namespace
 
 QString interned(const QString& text)
 {

@@ -68,12 +68,11 @@ std::optional<QString> makeFolder(const QString& path)
     return path;
 }
 
-}  // namespace
+} // namespace
 
 QString Utilities::filesizeToMacHumanString(int64_t bytes)
 {
-    static constexpr SizeUnit units[4] = {
-        {1e6, 1e3, "KB"}, {1e9, 1e6, "MB"}, {1e12, 1e9, "GB"}, {0, 1e12, "TB"}};
+    static constexpr SizeUnit units[4] = {{1e6, 1e3, "KB"}, {1e9, 1e6, "MB"}, {1e12, 1e9, "GB"}, {0, 1e12, "TB"}};
     return humanSize(bytes, 1000, units);
 }
 
@@ -167,7 +166,7 @@ bool startsFormula(QChar c)
 {
     return c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('=') || c == QLatin1Char('@');
 }
-}  // namespace
+} // namespace
 
 QString Utilities::csvEscapeFromInjectionsStrong(const QString& text)
 {
@@ -179,9 +178,7 @@ QString Utilities::csvEscapeFromInjectionsStrong(const QString& text)
 
 QString Utilities::escapedControlCharacters(const QString& text)
 {
-    const auto isControl = [](char16_t c) {
-        return (c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x80 && c < 0xa0);
-    };
+    const auto isControl = [](char16_t c) { return (c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x80 && c < 0xa0); };
     if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return isControl(c.unicode()); }))
         return text;
     QString escaped;

@@ -175,7 +175,7 @@ bool mayHoldNulInAString(const QByteArray& bytes)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QVariant> Utilities::propertyListValue(const QByteArray& bytes)
 {
@@ -223,8 +223,7 @@ std::optional<QVariant> Utilities::extendedAttribute(const QString& name, const 
     }
     const VeltrixError failure{QStringLiteral("VELTRIX_ERROR"), 2, QStringLiteral("The data is not a property list")};
     setError(error, failure);
-    VLOG("Failed to unserialize xattr %s: %s", qUtf8Printable(name),
-         error ? qUtf8Printable(failure.description) : "");
+    VLOG("Failed to unserialize xattr %s: %s", qUtf8Printable(name), error ? qUtf8Printable(failure.description) : "");
     return std::nullopt;
 }
 

@@ -94,7 +94,7 @@ bool readPart(const QString& text, qsizetype& pos, QChar stop, QString& out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<SheetColumn> SheetColumns::parseColumn(const QString& text, QString* error)
 {
@@ -265,7 +265,7 @@ void SheetParameterCatalog::addNodes(const ExtTreeItemList& nodes, const QString
     for (const ExtTreeItemPtr& node : nodes) {
         if (node->children()) {
             addNodes(*node->children(), node->name());
-            labels = nullptr;  // the hash may have grown under it
+            labels = nullptr; // the hash may have grown under it
             continue;
         }
         if (group.isEmpty())

@@ -80,5 +80,5 @@ private:
     void addNodes(const ExtTreeItemList& nodes, const QString& group);
 
     SheetColumnList m_columns;
-    QHash<QString, QSet<QString>> m_seen;  // case-folded group → case-folded labels
+    QHash<QString, QSet<QString>> m_seen; // case-folded group → case-folded labels
 };

@@ -67,11 +67,10 @@ const char* const kPageHead =
     "table,th,td { border:1px solid #ccc; font-family:sans-serif; font-size:13px; }\nth,td { padding:3px; }\n"
     "th { background-color:#f2f2f2; text-align:left; }\n.f { font-weight:bold; }\n</style>\n</head>\n<body>\n";
 
-}  // namespace
+} // namespace
 
 SheetTable SheetExport::tableForEntries(const ExportEntryList& entries, const SheetColumnList& columns,
-                                        const std::optional<SheetColumn>& sortBy, bool descending,
-                                        bool skipFilePrivate)
+                                        const std::optional<SheetColumn>& sortBy, bool descending, bool skipFilePrivate)
 {
     SheetTable table;
     QList<VeltrixDataPtr> results;

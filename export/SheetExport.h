@@ -14,7 +14,7 @@
 struct SheetTable {
     SheetColumnList columns;
     QStringList paths;
-    QList<QStringList> cells;  // per row, one per column
+    QList<QStringList> cells; // per row, one per column
 };
 
 // Builds and renders sheets, for the command line and the window alike. Stateless class

@@ -271,7 +271,7 @@ int compareDigitRuns(const QString& a, qsizetype& i, const QString& b, qsizetype
     return result;
 }
 
-}  // namespace
+} // namespace
 
 bool SheetOrder::magnitude(const QString& text, double& value)
 {

@@ -13,8 +13,8 @@ struct SheetSortKey {
     enum class Kind { Number, Text, Empty };
     Kind kind = Kind::Empty;
     double number = 0;
-    QString folded;  // case-folded text, the natural-order comparison runs on it
-    QString text;    // the cell itself, the last tie-break
+    QString folded; // case-folded text, the natural-order comparison runs on it
+    QString text;   // the cell itself, the last tie-break
 
     static SheetSortKey forCell(const QString& text);
 };

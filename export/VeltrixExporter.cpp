@@ -15,7 +15,6 @@ QString withoutLastExtension(const QString& name)
     return dot > 0 ? name.left(dot) : name;
 }
 
-
 } // namespace
 
 VeltrixExporter::VeltrixExporter(ExportDestinationChooser& chooser) : m_chooser(chooser) {}
@@ -128,7 +127,8 @@ void VeltrixExporter::_doExportInSeparateFilesToFolder(const QString& folder, co
             }
             // Never replaces a file: when another writer takes the unique name first, the next one is used.
             int error = 0;
-            if (const std::optional<QString> written = FileWriting::createUnderUniqueName(dir.filePath(name), *bytes, &error))
+            if (const std::optional<QString> written =
+                    FileWriting::createUnderUniqueName(dir.filePath(name), *bytes, &error))
                 m_written.append(*written);
             else
                 m_failures.append({dir.filePath(name), FileWriting::describe(error)});

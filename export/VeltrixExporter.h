@@ -16,9 +16,9 @@
 class VeltrixExporter {
 public:
     enum CompletionCode {
-        ExportFinished = 0,   // compound: written; separate: every entry processed
-        ExportCancelled = 1,  // the chooser was cancelled
-        ExportNotWritten = 2, // the compound file's content or writing failed
+        ExportFinished = 0,      // compound: written; separate: every entry processed
+        ExportCancelled = 1,     // the chooser was cancelled
+        ExportNotWritten = 2,    // the compound file's content or writing failed
         ExportPartlyWritten = 3, // separate: some files could not be written (failures())
     };
     using CompletionHandler = std::function<void(int)>;

@@ -64,8 +64,8 @@ QList<RemovedParameter> removedParameters(const VeltrixData* before, const Veltr
     return removed;
 }
 
-MetadataRemovalRun::MetadataRemovalRun(QStringList paths, oEXIV2::_oEXIV2Metadata groups, AnalysisOptions analysisOptions,
-                                       QObject* parent)
+MetadataRemovalRun::MetadataRemovalRun(QStringList paths, oEXIV2::_oEXIV2Metadata groups,
+                                       AnalysisOptions analysisOptions, QObject* parent)
     : QObject(parent), m_paths(std::move(paths)), m_groups(groups), m_options(std::move(analysisOptions)),
       m_seamFactory(directAnalysisSeamFactory()), m_remover(engineRemover())
 {
@@ -119,11 +119,11 @@ MetadataRemovalResult MetadataRemovalRun::processFile(AnalysisSeam& seam, const 
     const VeltrixDataPtr before = seam.analyse(path, m_options, nullptr);
     QString reason;
     if (!m_remover(m_groups, path, &reason)) {
-        result.message = isMarkedReadOnly(path) ? QStringLiteral("The file is read-only; it was left unchanged.")
-                         : reason.isEmpty()
-                             ? QStringLiteral("The metadata could not be removed; the file was left unchanged.")
-                             : QStringLiteral("The metadata could not be removed (%1); the file was left unchanged.")
-                                   .arg(reason);
+        result.message =
+            isMarkedReadOnly(path) ? QStringLiteral("The file is read-only; it was left unchanged.")
+            : reason.isEmpty()
+                ? QStringLiteral("The metadata could not be removed; the file was left unchanged.")
+                : QStringLiteral("The metadata could not be removed (%1); the file was left unchanged.").arg(reason);
         return result;
     }
     result.after = seam.analyse(path, m_options, nullptr);

@@ -32,7 +32,7 @@ namespace SettingKeys {
 inline constexpr SettingKey<bool> terminateAppWhenAllWindowsClosed{QLatin1String("terminateAppWhenAllWindowsClosed")};
 inline constexpr SettingKey<double> sidebarWidth{QLatin1String("sidebarWidth")};
 inline constexpr SettingKey<int> sidebarPos{QLatin1String("sidebarPos")};
-inline constexpr SettingKey<bool> sidebarIsHidden{QLatin1String("sidebarIsHidden")}; // unregistered
+inline constexpr SettingKey<bool> sidebarIsHidden{QLatin1String("sidebarIsHidden")};             // unregistered
 inline constexpr SettingKey<QByteArray> mainWindowGeometry{QLatin1String("mainWindowGeometry")}; // unregistered
 // File › Open Recent: the files and folders opened last, the latest first.
 inline constexpr SettingKey<QStringList> recentDocuments{QLatin1String("recentDocuments")}; // unregistered

@@ -186,7 +186,8 @@ void ExportSheet::finish(int code)
 void ExportSheet::showNotWrittenMessage(int code)
 {
     const bool partly = code == VeltrixExporter::ExportPartlyWritten;
-    const QList<VeltrixExporter::Failure> failures = partly ? m_exporter->failures() : QList<VeltrixExporter::Failure>();
+    const QList<VeltrixExporter::Failure> failures =
+        partly ? m_exporter->failures() : QList<VeltrixExporter::Failure>();
     auto* box = new QMessageBox(
         QMessageBox::Warning, tr("Export"),
         partly ? tr("%n export file(s) could not be written.", nullptr, static_cast<int>(failures.size()))
@@ -202,11 +203,11 @@ void ExportSheet::showNotWrittenMessage(int code)
             tr("Check that the folder is writable and that the disk has room, then export these again."));
         box->setDetailedText(lines.join(QLatin1Char('\n')));
     } else {
-        box->setInformativeText(
-            m_destination ? tr("Veltrix could not write \u201c%1\u201d. Check that the folder exists and "
-                                "is writable and that the disk has room, then export again.")
-                                .arg(*m_destination)
-                          : tr("The content of the export could not be produced."));
+        box->setInformativeText(m_destination
+                                    ? tr("Veltrix could not write \u201c%1\u201d. Check that the folder exists and "
+                                         "is writable and that the disk has room, then export again.")
+                                          .arg(*m_destination)
+                                    : tr("The content of the export could not be produced."));
     }
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);

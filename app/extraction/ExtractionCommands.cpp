@@ -68,9 +68,9 @@ void ExtractionCommands::displayCoversFrom(const QString& path, const VeltrixDat
             } else {
                 QDir(folder).removeRecursively(); // nothing to open: no folder left behind
                 tell(outcome.ok ? (image ? tr("\u201c%1\u201d holds no previews.")
-                                               : tr("\u201c%1\u201d holds no covers or thumbnails."))
-                                            .arg(name)
-                                      : tr("The pictures of \u201c%1\u201d could not be read.").arg(name),
+                                         : tr("\u201c%1\u201d holds no covers or thumbnails."))
+                                      .arg(name)
+                                : tr("The pictures of \u201c%1\u201d could not be read.").arg(name),
                      QString());
             }
             emit finished();
@@ -98,16 +98,17 @@ void ExtractionCommands::extractAttachments(const QString& path)
 void ExtractionCommands::extractAttachmentsToFolder(const QString& path, const QString& folder)
 {
     const QString name = QFileInfo(path).fileName();
-    run(EngineCommand::Kind::ExtractAttachments, path, folder, [this, name, folder](const EngineCommand::Result& outcome) {
-        if (!outcome.written.isEmpty())
-            emit attachmentsSaved(outcome.written, folder);
-        else if (outcome.ok)
-            tell(tr("\u201c%1\u201d has no attachments.").arg(name), QString());
-        else
-            tell(tr("The attachments of \u201c%1\u201d could not be read.").arg(name),
-                 tr("ExifTool gave no readable answer for the file."));
-        emit finished();
-    });
+    run(EngineCommand::Kind::ExtractAttachments, path, folder,
+        [this, name, folder](const EngineCommand::Result& outcome) {
+            if (!outcome.written.isEmpty())
+                emit attachmentsSaved(outcome.written, folder);
+            else if (outcome.ok)
+                tell(tr("\u201c%1\u201d has no attachments.").arg(name), QString());
+            else
+                tell(tr("The attachments of \u201c%1\u201d could not be read.").arg(name),
+                     tr("ExifTool gave no readable answer for the file."));
+            emit finished();
+        });
 }
 
 void ExtractionCommands::run(EngineCommand::Kind kind, const QString& file, const QString& folder, Done done)

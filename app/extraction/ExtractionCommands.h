@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analysis/VeltrixData.h"
 #include "analysis/EngineCommand.h"
+#include "analysis/VeltrixData.h"
 
 #include <QObject>
 #include <QPointer>

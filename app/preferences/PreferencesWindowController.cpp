@@ -49,7 +49,8 @@ void PreferencesWindowController::setVersionSource(VersionSource source)
 
 // Owned by the application object too, so a window still open at exit is released with it.
 PreferencesWindowController::PreferencesWindowController(Settings& settings)
-    : QObject(qApp), m_settings(settings), m_window(std::make_unique<QMainWindow>()), m_ui(std::make_unique<Ui::Preferences>())
+    : QObject(qApp), m_settings(settings), m_window(std::make_unique<QMainWindow>()),
+      m_ui(std::make_unique<Ui::Preferences>())
 {
     m_ui->setupUi(m_window.get());
     // The versions arrive later, two lines of them: keep their room from the start, so the pane

@@ -34,7 +34,7 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const char* name)
     return button;
 }
 
-}  // namespace
+} // namespace
 
 SheetController::SheetController(QWidget* parent)
     : QWidget(parent), m_defaults(std::make_unique<Settings>(Settings::Source::DefaultsOnly))
@@ -108,8 +108,9 @@ SheetController::SheetController(QWidget* parent)
     QAction* withoutPrivate = exportMenu->addAction(tr("Without Private Information"));
     withoutPrivate->setObjectName(QStringLiteral("sheetExportWithoutPrivate"));
     withoutPrivate->setCheckable(true);
-    connect(exportMenu, &QMenu::aboutToShow, this,
-            [this, withoutPrivate] { withoutPrivate->setChecked(m_settings->get(SettingKeys::lastExportWithoutFilePrivate)); });
+    connect(exportMenu, &QMenu::aboutToShow, this, [this, withoutPrivate] {
+        withoutPrivate->setChecked(m_settings->get(SettingKeys::lastExportWithoutFilePrivate));
+    });
     connect(withoutPrivate, &QAction::toggled, this,
             [this](bool on) { m_settings->set(SettingKeys::lastExportWithoutFilePrivate, on); });
     m_exportButton->setMenu(exportMenu);
@@ -313,12 +314,10 @@ void SheetController::headerContextMenu(const QPoint& pos)
     const int position = m_table->horizontalHeader()->logicalIndexAt(pos);
     QMenu menu(this);
     if (position >= 0) {
-        menu.addAction(tr("Sort Ascending"), this, [this, position] {
-            m_table->sortByColumn(position, Qt::AscendingOrder);
-        });
-        menu.addAction(tr("Sort Descending"), this, [this, position] {
-            m_table->sortByColumn(position, Qt::DescendingOrder);
-        });
+        menu.addAction(tr("Sort Ascending"), this,
+                       [this, position] { m_table->sortByColumn(position, Qt::AscendingOrder); });
+        menu.addAction(tr("Sort Descending"), this,
+                       [this, position] { m_table->sortByColumn(position, Qt::DescendingOrder); });
         menu.addAction(tr("Remove Column"), this, [this, position] { removeColumn(position); });
         menu.addSeparator();
     }
@@ -342,7 +341,7 @@ bool SheetController::markDifferences() const
 void SheetController::setMarkDifferences(bool on)
 {
     if (m_markButton->isChecked() != on)
-        m_markButton->setChecked(on);  // comes back here through toggled
+        m_markButton->setChecked(on); // comes back here through toggled
     if (m_model->markDifferences() == on)
         return;
     m_model->setMarkDifferences(on);
@@ -397,8 +396,7 @@ void SheetController::selectItem(const FilelistItem* item)
     // Already there: leave the view where the user scrolled it.
     if (m_table->currentIndex().row() == row && m_table->selectionModel()->isRowSelected(row))
         return;
-    m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
+    m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_table->scrollTo(index);
 }
 

@@ -108,6 +108,6 @@ private:
     QLabel* m_countLabel = nullptr;
     QPointer<QFileDialog> m_savePanel;
     int m_clickedRow = -1;
-    bool m_userColumns = false;  // the set was chosen by the user (stored), not the defaults
+    bool m_userColumns = false; // the set was chosen by the user (stored), not the defaults
     bool m_movingSections = false;
 };

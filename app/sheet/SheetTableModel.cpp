@@ -48,7 +48,8 @@ void SheetTableModel::setItems(const QList<FilelistItemPtr>& items)
             fresh.push_back(std::move(row));
     beginResetModel();
     if (keep)
-        std::sort(fresh.begin(), fresh.end(), [](const Row& a, const Row& b) { return a.listPosition < b.listPosition; });
+        std::sort(fresh.begin(), fresh.end(),
+                  [](const Row& a, const Row& b) { return a.listPosition < b.listPosition; });
     m_rows = std::move(fresh);
     m_catalog.clear();
     m_catalogDirty = true;
@@ -350,8 +351,7 @@ void SheetTableModel::setMarkDifferences(bool on)
         return;
     m_markDifferences = on;
     if (!m_rows.empty() && !m_columns.isEmpty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
-                         {Qt::BackgroundRole, DiffersRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole, DiffersRole});
 }
 
 // Among values as common, a value beats the empty cell, then the first seen stays.

@@ -98,7 +98,7 @@ private:
     void resetCounts();
 
     SheetColumnList m_columns;
-    std::vector<Row> m_rows;  // in view order
+    std::vector<Row> m_rows; // in view order
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     // While sorted: each distinct value of the column once with its key and rank (most columns
@@ -109,7 +109,7 @@ private:
     std::vector<int> m_rowKey;
     bool m_ranked = false;
     bool m_markDifferences = false;
-    mutable std::vector<ColumnCounts> m_counts;  // per column, filled while marking
+    mutable std::vector<ColumnCounts> m_counts; // per column, filled while marking
     mutable SheetParameterCatalog m_catalog;
     mutable bool m_catalogDirty = true;
 };

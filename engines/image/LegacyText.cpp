@@ -72,9 +72,8 @@ QString decode(QByteArrayView bytes, const QString& encoding)
     ucnv_setToUCallBack(converter.get(), replaceUndecodable, nullptr, nullptr, nullptr, &error);
     // Room for the widest reading: two UTF-16 units per byte, and a replaced cut-off tail.
     QString text(2 * bytes.size() + 1, Qt::Uninitialized);
-    const int32_t length =
-        ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()), int32_t(text.size()),
-                      bytes.data(), int32_t(bytes.size()), &error);
+    const int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()), int32_t(text.size()),
+                                         bytes.data(), int32_t(bytes.size()), &error);
     if (U_FAILURE(error))
         return QString::fromLatin1(bytes);
     text.truncate(length);

@@ -115,8 +115,8 @@ std::optional<DecodedText> commentText(const Exiv2::Exifdatum& datum, Exiv2::Byt
     }
     if (header == QByteArrayView("JIS\0\0\0\0\0", 8)) {
         const QString shiftJis = QStringLiteral("Shift_JIS");
-        return DecodedText{QStringLiteral("charset=Jis ") + LegacyText::withoutPadding(LegacyText::decode(body, shiftJis)),
-                           shiftJis};
+        return DecodedText{
+            QStringLiteral("charset=Jis ") + LegacyText::withoutPadding(LegacyText::decode(body, shiftJis)), shiftJis};
     }
     return std::nullopt;
 }
@@ -285,9 +285,9 @@ struct Reader {
                 if (!key || value.text.isEmpty() || !label || label->isEmpty())
                     continue;
                 if (const IptcEntry* earlier = kept.find(*key))
-                    kept.entries.insert(*key, IptcEntry{*label, earlier->value + QStringLiteral(", ") + value.text,
-                                                        value.decodedFrom.isEmpty() ? earlier->decodedFrom
-                                                                                    : value.decodedFrom});
+                    kept.entries.insert(
+                        *key, IptcEntry{*label, earlier->value + QStringLiteral(", ") + value.text,
+                                        value.decodedFrom.isEmpty() ? earlier->decodedFrom : value.decodedFrom});
                 else
                     kept.append(*key, IptcEntry{*label, value.text, value.decodedFrom});
             }

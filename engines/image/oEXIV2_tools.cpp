@@ -2,9 +2,9 @@
 #include "engines/image/Exiv2Support.h"
 
 #include "core/FileWriting.h"
-#include "engines/image/ImageRules.h"
 #include "core/InPlaceRewrite.h"
 #include "core/Log.h"
+#include "engines/image/ImageRules.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -19,7 +19,7 @@ struct HandleRelease {
     void operator()(void* handle) const;
 };
 using Handle = std::unique_ptr<void, HandleRelease>;
-}  // namespace mediainfo_detail
+} // namespace mediainfo_detail
 
 // The only door to the MediaInfo library.
 //

@@ -166,8 +166,8 @@ void AnalyzerCommand::run(const std::shared_ptr<State>& state)
     // leaves none, and this does nothing).
     if (state->request.kind == EngineCommand::Kind::RemoveMetadata) {
         if (const std::optional<bool> recovered = InPlaceRewrite::recover(state->request.path); !recovered)
-            VLOG("The old content of %s could not be put back; it is kept in %s",
-                 qUtf8Printable(state->request.path), qUtf8Printable(InPlaceRewrite::journalFolder()));
+            VLOG("The old content of %s could not be put back; it is kept in %s", qUtf8Printable(state->request.path),
+                 qUtf8Printable(InPlaceRewrite::journalFolder()));
     }
 
     {

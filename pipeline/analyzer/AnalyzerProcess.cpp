@@ -130,8 +130,8 @@ std::unique_ptr<AnalyzerProcess> AnalyzerProcess::start(const QString& program, 
         QString why;
         if (auto spawned = AnalyzerLauncher::spawn(theirs.get(), stageFile.get(), heartbeat, &why))
             return std::unique_ptr<AnalyzerProcess>(
-                new AnalyzerProcess(AnalyzerChild(spawned->pid, std::move(spawned->statusDescriptor)),
-                                    std::move(ours), std::move(stagePage)));
+                new AnalyzerProcess(AnalyzerChild(spawned->pid, std::move(spawned->statusDescriptor)), std::move(ours),
+                                    std::move(stagePage)));
         VLOG("The analyzer launcher could not fork a helper (%s); starting %s instead", qUtf8Printable(why),
              qUtf8Printable(program));
     }

@@ -95,7 +95,7 @@ public:
 private:
     void takeEndStatus(bool waitForEnd);
 
-    pid_t m_pid = -1; // -1 once reaped
+    pid_t m_pid = -1;                // -1 once reaped
     posixutil::UniqueFd m_endStatus; // a launcher's helper: where its end is told
     int m_signal = 0;
     int m_exitStatus = 0;

@@ -1,8 +1,8 @@
 #include "pipeline/analyzer/AnalyzerService.h"
 
-#include "core/AnalysisProgress.h"
 #include "analysis/VeltrixData.h"
 #include "analysis/VeltrixDataCodec.h"
+#include "core/AnalysisProgress.h"
 #include "pipeline/analyzer/AnalyzerCommand.h"
 #include "pipeline/analyzer/AnalyzerProcess.h"
 
@@ -145,7 +145,8 @@ void misbehaveOn(const QString& path)
     if (parts.size() != 4 || !parts[0].isEmpty() || parts[1] != QLatin1String("veltrix-test"))
         return;
     const uint stage = parts[3].toUInt();
-    AnalysisProgress::setStage(stage <= 4 ? static_cast<AnalysisProgress::Stage>(stage) : AnalysisProgress::Stage::Idle);
+    AnalysisProgress::setStage(stage <= 4 ? static_cast<AnalysisProgress::Stage>(stage)
+                                          : AnalysisProgress::Stage::Idle);
     if (parts[2] == QLatin1String("crash")) {
         ::signal(SIGSEGV, SIG_DFL);
         ::raise(SIGSEGV);
@@ -224,5 +225,3 @@ int AnalyzerService::run(int channel, void* stagePage, std::chrono::milliseconds
         bridge->stopProcess();
     return 0;
 }
-
-

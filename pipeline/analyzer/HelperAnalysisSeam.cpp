@@ -1,7 +1,7 @@
 #include "pipeline/analyzer/HelperAnalysisSeam.h"
 
-#include "core/Log.h"
 #include "analysis/VeltrixDataCodec.h"
+#include "core/Log.h"
 #include "pipeline/Settings.h"
 
 #include <QCoreApplication>
@@ -141,8 +141,7 @@ bool HelperAnalysisSeam::ensureProcess()
 
 bool HelperAnalysisSeam::send(const QString& path, const AnalysisOptions& options)
 {
-    const bool sent =
-        m_process->send(AnalyzerProtocol::Type::Analyse, AnalyzerProtocol::encodeAnalyse(path, options));
+    const bool sent = m_process->send(AnalyzerProtocol::Type::Analyse, AnalyzerProtocol::encodeAnalyse(path, options));
     if (sent)
         m_sent.append(path);
     return sent;

@@ -37,8 +37,7 @@ std::function<std::optional<QString>(EngineDumps::Kind, const QString&)> dumpRun
 
 MetadataRemovalRun::Remover removalRunner(AnalyzerCommand::Options options)
 {
-    return [run = commandRunner(options)](const oEXIV2::_oEXIV2Metadata& groups, const QString& path,
-                                          QString* reason) {
+    return [run = commandRunner(options)](const oEXIV2::_oEXIV2Metadata& groups, const QString& path, QString* reason) {
         const EngineCommand::Result result =
             run({EngineCommand::Kind::RemoveMetadata, path, EngineCommand::groupsName(groups)});
         if (reason)

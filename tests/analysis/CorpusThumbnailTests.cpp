@@ -12,7 +12,7 @@ QString corpusFile(const char* name)
 {
     return QStringLiteral(VELTRIX_CORPUS_DIR "/") + QString::fromUtf8(name);
 }
-}  // namespace
+} // namespace
 
 TEST(CorpusThumbnails, decodeHeifAndAvifThroughLibheif)
 {

@@ -47,7 +47,7 @@ bool setAttribute(const QString& file, const char* name, const QByteArray& value
     return ::setxattr(QFile::encodeName(file).constData(), name, value.constData(), value.size(), 0) == 0;
 }
 
-}  // namespace
+} // namespace
 
 TEST(FileInformation, combinesTheSizeWithItsByteCount)
 {
@@ -85,10 +85,10 @@ TEST(FileInformation, exportsMachineFormsAndShowsLocalisedOnes)
     QStringList shown;
     for (const auto& node : stream.nodes)
         shown.append(*node->key());
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("FileName"), QStringLiteral("FileSizeAndBytes"),
-                                  QStringLiteral("FileKind"), QStringLiteral("FileUTI"),
-                                  QStringLiteral("FileLocation"), QStringLiteral("LocalizedCreationDate"),
-                                  QStringLiteral("LocalizedModificationDate")}));
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("FileName"), QStringLiteral("FileSizeAndBytes"), QStringLiteral("FileKind"),
+                           QStringLiteral("FileUTI"), QStringLiteral("FileLocation"),
+                           QStringLiteral("LocalizedCreationDate"), QStringLiteral("LocalizedModificationDate")}));
 
     EXPECT_EQ(rows.value("FileName"), QStringLiteral("clip.txt"));
     EXPECT_EQ(rows.value("FileLocation"), dir.path());
@@ -122,7 +122,8 @@ TEST(FileInformation, readsDesktopAttributesUnlessTheyAreSkipped)
     EXPECT_EQ(rows.value("FileFinderComment"), QStringLiteral("holiday"));
     EXPECT_EQ(rows.value("FileTags"), QStringLiteral("red, work"));
     EXPECT_EQ(rows.value("FileAuthors"), QStringLiteral("Ann"));
-    EXPECT_TRUE(rows.value("FileFromDate").contains(QStringLiteral("2021"))) << rows.value("FileFromDate").toStdString();
+    EXPECT_TRUE(rows.value("FileFromDate").contains(QStringLiteral("2021")))
+        << rows.value("FileFromDate").toStdString();
     EXPECT_FALSE(rows.find("FileLabel"));
     for (const char* key : {"FileFrom", "FileFinderComment", "FileTags", "FileAuthors", "FileFromDate"})
         EXPECT_TRUE(rows.find(key)->isPrivateInfo) << key;
@@ -165,9 +166,9 @@ TEST(FileInformation, givesTheSameRowsAsFlatItems)
     QTemporaryDir dir;
     const QString file = writeFile(dir, QStringLiteral("a.txt"), 1536);
     const auto info = FileInfoAssembly::prepareFileInfo(file, {});
-    EXPECT_EQ(info->keys().mid(0, 4), (QStringList{QStringLiteral("FileName"), QStringLiteral("FileSize"),
-                                                   QStringLiteral("FileSizeInBytes"),
-                                                   QStringLiteral("FileSizeAndBytes")}));
+    EXPECT_EQ(info->keys().mid(0, 4),
+              (QStringList{QStringLiteral("FileName"), QStringLiteral("FileSize"), QStringLiteral("FileSizeInBytes"),
+                           QStringLiteral("FileSizeAndBytes")}));
     EXPECT_EQ(info->itemForKey(QStringLiteral("FileSizeAndBytes"))->value, QStringLiteral("1.54 KB (1536 bytes)"));
     EXPECT_TRUE(info->itemForKey(QStringLiteral("FileSize"))->skipInExtended);
     EXPECT_TRUE(info->itemForKey(QStringLiteral("FileLocation"))->isPrivateInfo);

@@ -51,7 +51,7 @@ std::optional<QString> row(const VeltrixData& data, const char* group, const cha
     return streams.front().value(QString::fromUtf8(key)).value.plainText();
 }
 
-}  // namespace
+} // namespace
 
 TEST(ImageSizes, showMegapixelsAboveThreeTenths)
 {
@@ -99,9 +99,9 @@ TEST_F(ImageAssemblyTest, buildsSectionsAndCameraLinesOfAPhoto)
     const auto photo = analyse("camera.jpg");
     EXPECT_TRUE(photo->isImage());
     EXPECT_FALSE(photo->isUnknown());
-    EXPECT_EQ(groupNames(*photo).mid(0, 6), (QStringList{QStringLiteral("File"), QStringLiteral("Image"),
-                                                         QStringLiteral("EXIF"), QStringLiteral("GPS"),
-                                                         QStringLiteral("IPTC"), QStringLiteral("XMP")}));
+    EXPECT_EQ(groupNames(*photo).mid(0, 6),
+              (QStringList{QStringLiteral("File"), QStringLiteral("Image"), QStringLiteral("EXIF"),
+                           QStringLiteral("GPS"), QStringLiteral("IPTC"), QStringLiteral("XMP")}));
     EXPECT_TRUE(groupNames(*photo).contains(QStringLiteral("Camera Raw Settings (XMP)")));
     EXPECT_TRUE(groupNames(*photo).contains(QStringLiteral("Photo Sphere Metadata (XMP)")));
 

@@ -40,15 +40,15 @@ const ExtTreeItem* line(const VeltrixData& data, const QString& name)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(MediaAssemblyTest, namesAndNumbersEveryShownStream)
 {
     const auto mkv = analyse("multi.mkv");
-    EXPECT_EQ(groupTitles(*mkv), (QStringList{QStringLiteral("File/0"), QStringLiteral("Container/1"),
-                                              QStringLiteral("Video/1"), QStringLiteral("Audio #1/1"),
-                                              QStringLiteral("Audio #2/2"), QStringLiteral("Subtitles/1"),
-                                              QStringLiteral("Menu/Chapters/1")}));
+    EXPECT_EQ(groupTitles(*mkv),
+              (QStringList{QStringLiteral("File/0"), QStringLiteral("Container/1"), QStringLiteral("Video/1"),
+                           QStringLiteral("Audio #1/1"), QStringLiteral("Audio #2/2"), QStringLiteral("Subtitles/1"),
+                           QStringLiteral("Menu/Chapters/1")}));
     const auto* data = mkv->data();
     EXPECT_EQ(data->value(QStringLiteral("Audio")).size(), 2);
     EXPECT_EQ(mkv->dict()->exportOptions.value(QStringLiteral("Audio")).size(), 2);

@@ -48,7 +48,7 @@ QString groupTitle(QString title)
 const QStringList kHiddenOnPurpose = {QStringLiteral("Complete name"), QStringLiteral("File size")};
 const QStringList kShownOnPurpose = {QStringLiteral("Frame count"), QStringLiteral("Pixel aspect ratio")};
 
-}  // namespace
+} // namespace
 
 class MediaConformance : public ::testing::TestWithParam<const char*> {
 protected:
@@ -80,7 +80,7 @@ TEST_P(MediaConformance, showsWhatTheMediainfoProgramShows)
     const auto data = VeltrixData::dataAboutFileWithMediaEngine(path, base2);
     ASSERT_TRUE(data);
     ExtTreeItemList groups = *data->extendedContent();
-    groups.removeFirst();  // "File" is ours
+    groups.removeFirst(); // "File" is ours
     ASSERT_EQ(groups.size(), expected.size());
 
     for (qsizetype i = 0; i < groups.size(); ++i) {

@@ -65,7 +65,7 @@ QStringList options(const QList<ExportItem>& items)
     return keys;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ExportRecords, listShownKindsInDisplayOrderAndDropPrivateItemsWhenAsked)
 {

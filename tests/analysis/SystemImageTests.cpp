@@ -21,7 +21,7 @@ QString savePng(const QTemporaryDir& dir, QSize size)
     return path;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SystemImageProperties, areFlatItemsGroupedByTheirPropertyGroup)
 {
@@ -32,7 +32,8 @@ TEST(SystemImageProperties, areFlatItemsGroupedByTheirPropertyGroup)
     EXPECT_EQ(info->itemForKey(QStringLiteral("Container.PixelWidth"))->label, QStringLiteral("PixelWidth"));
     EXPECT_EQ(info->itemForKey(QStringLiteral("PNG.Author"))->value, QStringLiteral("Ada"));
     const QStringList keys = info->keys();
-    EXPECT_LT(keys.indexOf(QStringLiteral("Container.PixelHeight")), keys.indexOf(QStringLiteral("Container.PixelWidth")))
+    EXPECT_LT(keys.indexOf(QStringLiteral("Container.PixelHeight")),
+              keys.indexOf(QStringLiteral("Container.PixelWidth")))
         << "property names are sorted within their group";
     EXPECT_LT(keys.indexOf(QStringLiteral("Container.PixelWidth")), keys.indexOf(QStringLiteral("PNG.Author")));
 }
@@ -40,8 +41,8 @@ TEST(SystemImageProperties, areFlatItemsGroupedByTheirPropertyGroup)
 TEST(SystemImageProperties, giveASummaryAndATreeAfterTheFileRows)
 {
     QTemporaryDir dir;
-    for (const auto& [size, text] : {std::pair{QSize(640, 480), "640 x 480 (0.3 MP)"},
-                                     std::pair{QSize(600, 500), "600 x 500"}}) {
+    for (const auto& [size, text] :
+         {std::pair{QSize(640, 480), "640 x 480 (0.3 MP)"}, std::pair{QSize(600, 500), "600 x 500"}}) {
         const QString path = savePng(dir, size);
         const auto info = SystemImageAssembly::imageioInfoFromFile(path);
         ASSERT_TRUE(info);

@@ -64,7 +64,7 @@ QStringList groupNames(const VeltrixData& data)
     return names;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(TagToolAssemblyTest, describesFilesThatAreNotImagesThroughExifTool)
 {
@@ -108,9 +108,10 @@ TEST_F(TagToolAssemblyTest, knowsMoviesAndSongsByTheirTypeOrTracks)
     const struct {
         const char* file;
         bool video, audio;
-    } cases[] = {{"media/video.mp4", true, true},   {"media/multi.mkv", true, true}, {"media/quicktime.mov", true, false},
-                 {"media/cover.mp3", false, true},  {"media/covers2.mp3", false, true}, {"media/mono.wav", false, true},
-                 {"media/song.m4a", false, true},   {"media/notes.txt", false, false}};
+    } cases[] = {{"media/video.mp4", true, true},      {"media/multi.mkv", true, true},
+                 {"media/quicktime.mov", true, false}, {"media/cover.mp3", false, true},
+                 {"media/covers2.mp3", false, true},   {"media/mono.wav", false, true},
+                 {"media/song.m4a", false, true},      {"media/notes.txt", false, false}};
     for (const auto& c : cases) {
         const auto data = VeltrixData::dataAboutFileWithOptionsAndExifTool(fixture(c.file), kExiftool, s_bridge);
         ASSERT_TRUE(data) << c.file;

@@ -1,8 +1,8 @@
 // The compact form in which the analyzer helper hands results back: every field survives the trip,
 // sharing survives it, and broken input is refused without harm.
 
-#include "core/AnalysisProgress.h"
 #include "analysis/VeltrixDataCodec.h"
+#include "core/AnalysisProgress.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 
@@ -101,8 +101,9 @@ QStringList exportRecordLines(const std::optional<ExportRecord>& record)
     for (const ExportRecord::Group& group : record->groups)
         for (const QList<ExportItem>& stream : group.streams)
             for (const ExportItem& item : stream)
-                lines.append(QStringLiteral("%1/%2=%3:%4").arg(group.name, item.option, item.name.value_or("-"),
-                                                              item.value ? item.value->plainText() : "-"));
+                lines.append(QStringLiteral("%1/%2=%3:%4")
+                                 .arg(group.name, item.option, item.name.value_or("-"),
+                                      item.value ? item.value->plainText() : "-"));
     return lines;
 }
 
@@ -312,15 +313,14 @@ TEST(TheCompactForm, keepsRealAnalysesOfEveryEngineAsTheyWere)
     const std::unique_ptr<TagrelayStayOpenProcess> bridge = TagrelayStayOpenProcess::init();
     ASSERT_NE(bridge, nullptr);
     const QString fixtures = QStringLiteral(VELTRIX_FIXTURES_DIR);
-    const AnalysisOptions everything{.useSlowThumbProcessing = true,
-                                     .displayOtherTracksInGeneral = true,
-                                     .computeFileHashes = true};
+    const AnalysisOptions everything{
+        .useSlowThumbProcessing = true, .displayOtherTracksInGeneral = true, .computeFileHashes = true};
     const AnalysisOptions base2{.useSIUnits = false, .skipExtAttributes = true};
     const AnalysisOptions exiftool{.videoUtility = QStringLiteral("exiftool")};
     for (const AnalysisOptions& options : {everything, base2, exiftool}) {
-        for (const char* name : {"/media/video.mp4", "/media/multi.mkv", "/media/cover.mp3", "/media/mono.wav",
-                                 "/image/camera.jpg", "/image/photo.heic", "/image/plain.png", "/image/legacy.jpg",
-                                 "/media/notes.txt"}) {
+        for (const char* name :
+             {"/media/video.mp4", "/media/multi.mkv", "/media/cover.mp3", "/media/mono.wav", "/image/camera.jpg",
+              "/image/photo.heic", "/image/plain.png", "/image/legacy.jpg", "/media/notes.txt"}) {
             SCOPED_TRACE(std::string(name) + " with " + options.videoUtility.toStdString());
             const std::shared_ptr<VeltrixData> data =
                 VeltrixData::dataAboutFileWithOptionsAndExifTool(fixtures + QLatin1String(name), options, bridge.get());

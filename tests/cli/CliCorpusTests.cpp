@@ -47,8 +47,9 @@ TEST(TheCommandLineOnTheCorpus, keepsTheEnginesMessagesOffStandardErrorUnlessVer
     if (!QFileInfo(folders.first()).isDir())
         GTEST_SKIP() << "no corpus at " << corpus.toStdString();
 
-    const QStringList arguments = QStringList{QStringLiteral("--threads"), QStringLiteral("auto"),
-                                              QStringLiteral("-f"), QStringLiteral("summary")} + folders;
+    const QStringList arguments = QStringList{QStringLiteral("--threads"), QStringLiteral("auto"), QStringLiteral("-f"),
+                                              QStringLiteral("summary")} +
+                                  folders;
     const CliRun quiet = cli(arguments);
     EXPECT_NE(quiet.status, 2);
     // Not a terminal, so no progress: only the lines naming a file that failed, and why.

@@ -62,7 +62,7 @@ QString shownValue(const VeltrixData& data, const QString& group, const QString&
     return QString();
 }
 
-}  // namespace
+} // namespace
 
 TEST(TheCommandLineSheet, givesTheValuesOfTheExtendedViewOfEveryMediaFixture)
 {
@@ -91,7 +91,8 @@ TEST(TheCommandLineSheet, givesTheValuesOfTheExtendedViewOfEveryMediaFixture)
             EXPECT_EQ(row.mid(1), (QStringList{"", "", ""})) << row[0].toStdString();
             continue;
         }
-        EXPECT_EQ(row[1], shownValue(*data, QStringLiteral("Container"), QStringLiteral("Format"))) << row[0].toStdString();
+        EXPECT_EQ(row[1], shownValue(*data, QStringLiteral("Container"), QStringLiteral("Format")))
+            << row[0].toStdString();
         EXPECT_EQ(row[2], shownValue(*data, QStringLiteral("Video"), QStringLiteral("Width"))) << row[0].toStdString();
         EXPECT_EQ(row[3], shownValue(*data, QStringLiteral("Audio"), QStringLiteral("Sampling rate")))
             << row[0].toStdString();
@@ -105,11 +106,11 @@ TEST(TheCommandLineSheet, givesTheValuesOfTheExtendedViewOfEveryMediaFixture)
 TEST(TheCommandLineSheet, sortsByAnyColumnLeavesUnknownOnesEmptyAndRefusesMalformedLists)
 {
     const QStringList files{fixture("mono.wav"), fixture("multi.mkv"), fixture("cover.mp3")};
-    const CliRun sorted = cli(QStringList{QStringLiteral("--quiet"), QStringLiteral("--sheet"),
-                                          QStringLiteral("Audio #2:Language,Nowhere:Nothing,Audio:Title\\, long"),
-                                          QStringLiteral("--sort"), QStringLiteral("Audio:Sampling rate"),
-                                          QStringLiteral("--desc")} +
-                              files);
+    const CliRun sorted =
+        cli(QStringList{QStringLiteral("--quiet"), QStringLiteral("--sheet"),
+                        QStringLiteral("Audio #2:Language,Nowhere:Nothing,Audio:Title\\, long"),
+                        QStringLiteral("--sort"), QStringLiteral("Audio:Sampling rate"), QStringLiteral("--desc")} +
+            files);
     ASSERT_EQ(sorted.status, 0) << sorted.err.toStdString();
     const QList<QStringList> rows = csvRows(sorted.out);
     ASSERT_EQ(rows.size(), 4) << sorted.out.toStdString();
@@ -127,15 +128,15 @@ TEST(TheCommandLineSheet, sortsByAnyColumnLeavesUnknownOnesEmptyAndRefusesMalfor
               0);
     QFile written(out);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBF" "File,File:Name\n") + fixture("mono.wav").toUtf8() +
-                                     ",mono.wav\n");
+    EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBF"
+                                            "File,File:Name\n") +
+                                     fixture("mono.wav").toUtf8() + ",mono.wav\n");
 
-    for (const QStringList& bad :
-         {QStringList{QStringLiteral("--sheet"), QStringLiteral("Video")},
-          QStringList{QStringLiteral("--sheet"), QStringLiteral("Video:Width,,Audio:Format")},
-          QStringList{QStringLiteral("--sheet"), QStringLiteral("Video:Width"), QStringLiteral("--sort"),
-                      QStringLiteral("Width")},
-          QStringList{QStringLiteral("--sort"), QStringLiteral("Video:Width")}}) {
+    for (const QStringList& bad : {QStringList{QStringLiteral("--sheet"), QStringLiteral("Video")},
+                                   QStringList{QStringLiteral("--sheet"), QStringLiteral("Video:Width,,Audio:Format")},
+                                   QStringList{QStringLiteral("--sheet"), QStringLiteral("Video:Width"),
+                                               QStringLiteral("--sort"), QStringLiteral("Width")},
+                                   QStringList{QStringLiteral("--sort"), QStringLiteral("Video:Width")}}) {
         const CliRun run = cli(bad + QStringList{fixture("mono.wav")});
         EXPECT_EQ(run.status, 2) << bad.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(run.err.isEmpty());

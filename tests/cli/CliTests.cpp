@@ -3,10 +3,9 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
-#include <QThread>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "CliRun.h"
 
@@ -40,7 +40,7 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-}  // namespace
+} // namespace
 
 TEST(TheCommandLine, answersVersionHelpAndBadUsage)
 {
@@ -72,7 +72,8 @@ TEST(TheCommandLine, printsTheFullReportOfEachFileUnderItsName)
 
 TEST(TheCommandLine, honoursItsAnalysisAndOutputOptions)
 {
-    const CliRun summary = cli({QStringLiteral("-f"), QStringLiteral("summary"), QStringLiteral("--base2"), fixture("mono.wav")});
+    const CliRun summary =
+        cli({QStringLiteral("-f"), QStringLiteral("summary"), QStringLiteral("--base2"), fixture("mono.wav")});
     EXPECT_EQ(summary.out, QStringLiteral("mono.wav\n--------\nContainer: Wave, 15.7 KiB, 00:00:01, 129 kb/s\n"
                                           "Audio: PCM, 128 kb/s CBR, 8 000 Hz, Mono\n"));
 
@@ -103,8 +104,8 @@ TEST(TheCommandLine, readsLegacyMetadataTextInTheEncodingItIsGiven)
         EXPECT_TRUE(run.out.contains(c.city)) << c.options.join(QLatin1Char(' ')).toStdString() << "\n"
                                               << run.out.toStdString();
     }
-    const CliRun bad = cli({QStringLiteral("--legacy-encoding"), QStringLiteral("klingon"),
-                            imageFixture("iptc-macroman.jpg")});
+    const CliRun bad =
+        cli({QStringLiteral("--legacy-encoding"), QStringLiteral("klingon"), imageFixture("iptc-macroman.jpg")});
     EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("unknown legacy encoding 'klingon'"))) << bad.err.toStdString();
 }
@@ -190,8 +191,8 @@ TEST(TheCommandLine, makesRelativePathsAbsoluteAndNeverHandsExifToolAnOption)
                  {dir.path(), QStringLiteral("media/../media/-ver.wav")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument.toStdString());
-        const CliRun json = cli({QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("--"), c.argument},
-                                c.workingDirectory);
+        const CliRun json =
+            cli({QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("--"), c.argument}, c.workingDirectory);
         EXPECT_EQ(json.status, 0) << json.err.toStdString();
         // One file: one object.
         const QJsonObject result = QJsonDocument::fromJson(json.out.toUtf8()).object();
@@ -231,9 +232,9 @@ TEST(TheCommandLine, extractsCoversWithoutOverwriting)
 
 TEST(TheCommandLine, analysesThroughExifToolAndLeavesNoProcessBehind)
 {
-    const CliRun run = cli({QStringLiteral("--engine"), QStringLiteral("exiftool"), QStringLiteral("-f"),
-                            QStringLiteral("summary"), fixture("multi.mkv"), fixture("mono.wav"),
-                            imageFixture("camera.jpg")});
+    const CliRun run =
+        cli({QStringLiteral("--engine"), QStringLiteral("exiftool"), QStringLiteral("-f"), QStringLiteral("summary"),
+             fixture("multi.mkv"), fixture("mono.wav"), imageFixture("camera.jpg")});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("Container: MKV, 21.5 KB")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("Container: JPEG, 7.33 KB, 320 x 240"))) << "images stay with Exiv2";
@@ -242,11 +243,12 @@ TEST(TheCommandLine, analysesThroughExifToolAndLeavesNoProcessBehind)
 
 TEST(TheCommandLine, keepsEveryMediaFileReadThroughExifToolWhenHidingUnknownOnes)
 {
-    const CliRun run = cli({QStringLiteral("--engine"), QStringLiteral("exiftool"), QStringLiteral("--hide-unknown"),
-                            QStringLiteral("-f"), QStringLiteral("summary"), QStringLiteral(VELTRIX_FIXTURES_DIR "/media")});
+    const CliRun run =
+        cli({QStringLiteral("--engine"), QStringLiteral("exiftool"), QStringLiteral("--hide-unknown"),
+             QStringLiteral("-f"), QStringLiteral("summary"), QStringLiteral(VELTRIX_FIXTURES_DIR "/media")});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    for (const char* name : {"cover.mp3", "covers2.mp3", "mono.wav", "multi.mkv", "quicktime.mov", "song.m4a",
-                             "video.mp4"}) {
+    for (const char* name :
+         {"cover.mp3", "covers2.mp3", "mono.wav", "multi.mkv", "quicktime.mov", "song.m4a", "video.mp4"}) {
         const QRegularExpression heading(QStringLiteral("(^|\n)%1\n-").arg(QRegularExpression::escape(name)));
         EXPECT_TRUE(run.out.contains(heading)) << name << "\n" << run.out.toStdString();
     }
@@ -344,7 +346,8 @@ TEST(TheCommandLine, expandsFoldersFiltersAndGivesTheSameOutputWithTwoThreads)
     EXPECT_TRUE(one.out.startsWith(QStringLiteral("cover.mp3\n"))) << "a single folder's name is left out";
     EXPECT_TRUE(one.out.contains(QStringLiteral("\n\n\nvideo.mp4\n")));
 
-    const CliRun known = cli({QStringLiteral("-f"), QStringLiteral("summary"), QStringLiteral("--hide-unknown"), folder});
+    const CliRun known =
+        cli({QStringLiteral("-f"), QStringLiteral("summary"), QStringLiteral("--hide-unknown"), folder});
     EXPECT_FALSE(known.out.contains(QStringLiteral("notes.txt")));
     EXPECT_TRUE(known.out.contains(QStringLiteral("mono.wav")));
 
@@ -370,12 +373,14 @@ TEST(TheCommandLine, writesEveryExportFormatWhereItIsTold)
 
     EXPECT_EQ(cli(QStringList{QStringLiteral("-f"), QStringLiteral("plist")} + two).status, 2) << "binary needs -o";
     const QString plist = dir.filePath(QStringLiteral("all.plist"));
-    EXPECT_EQ(cli(QStringList{QStringLiteral("-f"), QStringLiteral("plist"), QStringLiteral("-o"), plist} + two).status, 0);
+    EXPECT_EQ(cli(QStringList{QStringLiteral("-f"), QStringLiteral("plist"), QStringLiteral("-o"), plist} + two).status,
+              0);
     EXPECT_TRUE(bytesOf(plist).startsWith("bplist00"));
 
     const QString folder = dir.filePath(QStringLiteral("each"));
     for (int run = 0; run < 2; ++run) {
-        const CliRun separate = cli(QStringList{QStringLiteral("-f"), QStringLiteral("xml"), QStringLiteral("-d"), folder} + two);
+        const CliRun separate =
+            cli(QStringList{QStringLiteral("-f"), QStringLiteral("xml"), QStringLiteral("-d"), folder} + two);
         EXPECT_EQ(separate.status, 0) << separate.err.toStdString();
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
@@ -388,7 +393,8 @@ TEST(TheCommandLine, writesEveryExportFormatWhereItIsTold)
     const QByteArray csv = bytesOf(comparison);
     EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF\"File\",,")) << csv.left(40).toStdString();
     EXPECT_TRUE(csv.contains("\"Name\",\"cover.mp3\",\"mono.wav\""));
-    const CliRun html = cli(QStringList{QStringLiteral("--compare"), QStringLiteral("-f"), QStringLiteral("html")} + two);
+    const CliRun html =
+        cli(QStringList{QStringLiteral("--compare"), QStringLiteral("-f"), QStringLiteral("html")} + two);
     EXPECT_TRUE(html.out.startsWith(QStringLiteral("<html>"))) << html.out.left(40).toStdString();
 }
 

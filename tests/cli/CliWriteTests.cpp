@@ -89,16 +89,16 @@ TEST(TheCommandLineWrites, leaveTheEarlierOutputFileAloneWhenTheNewOneDoesNotFit
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier");
     }
-    const CliRun run = cliWith({QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("-o"), output,
-                                imageFixture("camera.jpg")},
-                               fileSizeLimit(2048));
+    const CliRun run = cliWith(
+        {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("-o"), output, imageFixture("camera.jpg")},
+        fileSizeLimit(2048));
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(output)) << run.err.toStdString();
     EXPECT_EQ(bytesIn(output), QByteArray("earlier"));
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("out.json")}) << "no temporary file left";
 
-    const CliRun whole = cli({QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("-o"), output,
-                              imageFixture("camera.jpg")});
+    const CliRun whole =
+        cli({QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("-o"), output, imageFixture("camera.jpg")});
     EXPECT_EQ(whole.status, 0) << whole.err.toStdString();
     EXPECT_TRUE(bytesIn(output).startsWith('{'));
 }
@@ -120,8 +120,8 @@ TEST(TheCommandLineWrites, leaveNoPartialFileInTheOutputFolder)
     }
     EXPECT_GT(named, 0) << cut.err.toStdString();
     for (const QString& name : filesIn(limited.path()))
-        EXPECT_EQ(bytesIn(limited.filePath(name)), bytesIn(complete.filePath(name))) << "whole or absent: "
-                                                                                     << name.toStdString();
+        EXPECT_EQ(bytesIn(limited.filePath(name)), bytesIn(complete.filePath(name)))
+            << "whole or absent: " << name.toStdString();
 }
 
 TEST(TheCommandLineWrites, extractPreviewsTwiceWithoutReplacingTheFirstAndNameEachFile)
@@ -185,9 +185,8 @@ TEST(TheCommandLineWrites, leaveThePrivateRowsOutOfAComparisonAndRefuseFormatsIt
     ASSERT_EQ(open.status, 0) << open.err.toStdString();
     EXPECT_TRUE(open.out.contains(QString::fromUtf8(comment))) << "the comparison shows the comment";
     for (const char* format : {"csv", "html"}) {
-        const CliRun closed =
-            cli({QStringLiteral("--compare"), QStringLiteral("--no-private"), QStringLiteral("-f"),
-                 QString::fromLatin1(format), first, second});
+        const CliRun closed = cli({QStringLiteral("--compare"), QStringLiteral("--no-private"), QStringLiteral("-f"),
+                                   QString::fromLatin1(format), first, second});
         ASSERT_EQ(closed.status, 0) << closed.err.toStdString();
         EXPECT_FALSE(closed.out.contains(QString::fromUtf8(comment))) << format;
         EXPECT_FALSE(closed.out.isEmpty());

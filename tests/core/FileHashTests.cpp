@@ -26,7 +26,7 @@ QString hex(const QByteArray& bytes, QCryptographicHash::Algorithm a)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, a).toHex());
 }
 
-}  // namespace
+} // namespace
 
 TEST(FileDigests, matchTheKnownDigestsOfEmptyAndSmallFiles)
 {

@@ -8,7 +8,11 @@
 // Collects the messages logged while it lives, so tests can assert what the system log got.
 class LogCapture {
 public:
-    LogCapture() { s_previous = qInstallMessageHandler(&LogCapture::handle); s_lines().clear(); }
+    LogCapture()
+    {
+        s_previous = qInstallMessageHandler(&LogCapture::handle);
+        s_lines().clear();
+    }
     ~LogCapture() { qInstallMessageHandler(s_previous); }
     QStringList lines() const
     {

@@ -8,7 +8,8 @@
 
 TEST(ExtTreeItems, renderExtValueWithOrWithoutValue)
 {
-    const auto leaf = ExtTreeItem::itemWithKey(QStringLiteral("Width"), QStringLiteral("Width"), QStringLiteral("1920"));
+    const auto leaf =
+        ExtTreeItem::itemWithKey(QStringLiteral("Width"), QStringLiteral("Width"), QStringLiteral("1920"));
     EXPECT_EQ(leaf->extValue(), QStringLiteral("Width: 1920"));
 
     const auto group = ExtTreeItem::groupTreeWithKey(QStringLiteral("Video"), QStringLiteral("Video"), {leaf}, 1);
@@ -68,7 +69,8 @@ TEST(FlatItems, describeNonTextRawValuesAndKeepThem)
     } containers[] = {
         {QVariantList{QStringLiteral("one"), 2, QVariantList{3, 4}}, "one, 2, 3, 4"},
         {QStringList{QStringLiteral("a"), QStringLiteral("b")}, "a, b"},
-        {QVariantMap{{QStringLiteral("Make"), QStringLiteral("Acme")}, {QStringLiteral("Zoom"), 2}}, "Make: Acme, Zoom: 2"},
+        {QVariantMap{{QStringLiteral("Make"), QStringLiteral("Acme")}, {QStringLiteral("Zoom"), 2}},
+         "Make: Acme, Zoom: 2"},
         {QVariantList{}, ""},
     };
     for (const auto& c : containers) {
@@ -146,8 +148,8 @@ TEST(TheStreamAssemblyRule, keepsDataAndExportListsAligned)
 {
     ResultRecord record;
     appendStream(record, QStringLiteral("Audio"), assembleStream({{QStringLiteral("a"), QStringLiteral("A"), "1"}}));
-    const ExtTreeItemList nodes =
-        appendStream(record, QStringLiteral("Audio"), assembleStream({{QStringLiteral("b"), QStringLiteral("B"), "2"}}));
+    const ExtTreeItemList nodes = appendStream(record, QStringLiteral("Audio"),
+                                               assembleStream({{QStringLiteral("b"), QStringLiteral("B"), "2"}}));
 
     ASSERT_EQ(record.data.value(QStringLiteral("Audio")).size(), 2);
     ASSERT_EQ(record.exportOptions.value(QStringLiteral("Audio")).size(), 2);

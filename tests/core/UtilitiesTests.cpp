@@ -31,7 +31,7 @@ void setAttribute(const QString& file, const char* name, const QByteArray& value
     ASSERT_EQ(::setxattr(QFile::encodeName(file).constData(), name, value.constData(), value.size(), 0), 0);
 }
 
-}  // namespace
+} // namespace
 
 TEST(CsvCells, quoteAndGuardAgainstFormulas)
 {

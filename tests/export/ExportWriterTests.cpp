@@ -233,8 +233,8 @@ TEST(ThePlistExport, writesANulCharacterAsTheReplacementCharacterAndSaysSoOnce)
 {
     const QString cut = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
     LogCapture log;
-    const std::optional<QByteArray> bytes = PlistExportWriter::serialize(
-        ExportValue::list({ExportValue::string(cut), ExportValue::string(cut), ExportValue::string(QStringLiteral("ok"))}));
+    const std::optional<QByteArray> bytes = PlistExportWriter::serialize(ExportValue::list(
+        {ExportValue::string(cut), ExportValue::string(cut), ExportValue::string(QStringLiteral("ok"))}));
     ASSERT_TRUE(bytes.has_value());
     const PlistNode root = readPlist(*bytes);
     ASSERT_TRUE(root);

@@ -34,7 +34,8 @@ VeltrixDataPtr streamsMovie()
               {row("FileName", "Name", "a.mkv"), row("FileLocation", "Location", "/films", true),
                row("LocalizedCreationDate", "Created", "Tuesday, 2 May 2023 10:00:00"),
                row("CreationDate", "Created", "2023-05-02T10:00:00+00:00")});
-    addStream(record, QStringLiteral("Container"), QStringLiteral("Container"), 1, {row("Format", "Format", "Matroska")});
+    addStream(record, QStringLiteral("Container"), QStringLiteral("Container"), 1,
+              {row("Format", "Format", "Matroska")});
     addStream(record, QStringLiteral("Video"), QStringLiteral("Video #1"), 1, {row("Width", "Width", "1 920 pixels")});
     addStream(record, QStringLiteral("Video"), QStringLiteral("Video #3"), 3, {row("Width", "Width", "640 pixels")});
     addStream(record, QStringLiteral("Audio"), QStringLiteral("Audio #1"), 1, {row("Language", "Language", "English")});
@@ -44,8 +45,8 @@ VeltrixDataPtr streamsMovie()
     addStream(record, QStringLiteral("XMP"), QStringLiteral("XMP"), 0, {row("Xmp.dc.title", "Title", "second")});
     ExtTreeItemList canon{ExtTreeItem::itemWithKey(QStringLiteral("Exif.CanonCs.Macro"), QStringLiteral("Macro mode"),
                                                    QStringLiteral("Normal"))};
-    ExtTreeItemList maker{ExtTreeItem::groupTreeWithKey(QStringLiteral("Camera Settings"),
-                                                        QStringLiteral("Camera Settings"), canon, 0)};
+    ExtTreeItemList maker{
+        ExtTreeItem::groupTreeWithKey(QStringLiteral("Camera Settings"), QStringLiteral("Camera Settings"), canon, 0)};
     record.extended.append(
         ExtTreeItem::groupTreeWithKey(QStringLiteral("MakerNote"), QStringLiteral("MakerNote"), maker, 0));
     return result(QStringLiteral("/films/a.mkv"), std::move(record));
@@ -54,9 +55,9 @@ VeltrixDataPtr streamsMovie()
 VeltrixDataPtr oneAudioSong(const char* path, const char* size, const char* bytes)
 {
     ResultRecord record;
-    addStream(record, QStringLiteral("File"), QStringLiteral("File"), 0,
-              {row("FileName", "Name", path), row("FileSizeAndBytes", "Size", size),
-               row("FileSizeInBytes", "Size", bytes)});
+    addStream(
+        record, QStringLiteral("File"), QStringLiteral("File"), 0,
+        {row("FileName", "Name", path), row("FileSizeAndBytes", "Size", size), row("FileSizeInBytes", "Size", bytes)});
     addStream(record, QStringLiteral("Audio"), QStringLiteral("Audio"), 1, {row("Format", "Format", "=SUM(A1)")});
     return result(QString::fromUtf8("/music/") + QString::fromUtf8(path), std::move(record));
 }
@@ -66,7 +67,7 @@ SheetColumn column(const char* group, const char* label)
     return SheetColumn{QString::fromUtf8(group), QString::fromUtf8(label)};
 }
 
-}  // namespace
+} // namespace
 
 TEST(TheSheetColumnList, readsGroupsLabelsAndEscapedCommas)
 {
@@ -92,8 +93,8 @@ TEST(TheSheetColumnList, readsGroupsLabelsAndEscapedCommas)
 
 TEST(TheSheetColumnList, rejectsMalformedListsWithAReason)
 {
-    for (const char* bad : {"", "  ", "Format", "Video:Width,", ",Video:Width", "Video:Width,,Audio:Format",
-                            ":Width", "Video:", "Video:Width\\", "Video\\:Width"}) {
+    for (const char* bad : {"", "  ", "Format", "Video:Width,", ",Video:Width", "Video:Width,,Audio:Format", ":Width",
+                            "Video:", "Video:Width\\", "Video\\:Width"}) {
         QString error;
         EXPECT_FALSE(SheetColumns::parseList(QString::fromUtf8(bad), &error)) << '"' << bad << '"';
         EXPECT_FALSE(error.isEmpty()) << '"' << bad << '"';
@@ -131,7 +132,8 @@ TEST(TheSheetColumn, findsItsParameterAsTheExtendedViewNamesIt)
             << c.column.title().toStdString();
     EXPECT_EQ(SheetColumns::cellValue(nullptr, column("Container", "Format")), QString());
     // Sorting takes the machine form of the same parameter.
-    EXPECT_EQ(SheetColumns::sortValue(movie.get(), column("File", "Created")), QStringLiteral("2023-05-02T10:00:00+00:00"));
+    EXPECT_EQ(SheetColumns::sortValue(movie.get(), column("File", "Created")),
+              QStringLiteral("2023-05-02T10:00:00+00:00"));
 
     const auto song = oneAudioSong("a.mp3", "1.00 KB (1000 bytes)", "1000");
     // "Audio #1" reaches a file's only audio stream, titled "Audio".
@@ -145,10 +147,18 @@ TEST(TheSheetColumn, catalogsEveryParameterOnceAndChoosesDefaultsForTheFilesAtHa
     const VeltrixDataPtr movie = streamsMovie();
     const SheetColumnList seen = SheetColumns::parametersIn({movie, movie, oneAudioSong("a.mp3", "1 KB", "1000")});
     const SheetColumnList expected = {
-        column("File", "Name"),        column("File", "Location"),  column("File", "Created"),
-        column("Container", "Format"), column("Video #1", "Width"), column("Video #3", "Width"),
-        column("Audio #1", "Language"), column("Audio #2", "Language"), column("Audio #2", "Title, long"),
-        column("XMP", "Title"),        column("Camera Settings", "Macro mode"), column("File", "Size"),
+        column("File", "Name"),
+        column("File", "Location"),
+        column("File", "Created"),
+        column("Container", "Format"),
+        column("Video #1", "Width"),
+        column("Video #3", "Width"),
+        column("Audio #1", "Language"),
+        column("Audio #2", "Language"),
+        column("Audio #2", "Title, long"),
+        column("XMP", "Title"),
+        column("Camera Settings", "Macro mode"),
+        column("File", "Size"),
         column("Audio", "Format"),
     };
     EXPECT_EQ(seen, expected);
@@ -235,7 +245,8 @@ TEST(TheSheetExport, writesCsvAndHtmlWithTheExportersRules)
     EXPECT_EQ(sorted.paths, (QStringList{"/music/a <1>.mp3", "/music/b,c.mp3", "/films/a.mkv"}));
 
     const QByteArray csv = SheetExport::csvData(sorted);
-    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF" "File,File:Size,Audio:Format,Nowhere:Nothing\n"));
+    ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF"
+                               "File,File:Size,Audio:Format,Nowhere:Nothing\n"));
     const QList<QStringList> cells = readCsv(QString::fromUtf8(csv.mid(3)));
     ASSERT_GE(cells.size(), 4);
     EXPECT_EQ(cells[1], (QStringList{"/music/a <1>.mp3", "10.0 KB (10000 bytes)", "'=SUM(A1)", ""}));

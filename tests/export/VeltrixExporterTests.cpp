@@ -145,7 +145,8 @@ TEST(TheExporter, writesAValueWithANulAndReportsACompoundFileItCannotWriteAsNotW
                  {item(QStringLiteral("Comment"), QStringLiteral("Comment"), QStringLiteral("a") + QChar(0) + "b")});
         VeltrixExporter exporter(chooser);
         exporter.setFormat(QStringLiteral("plist"));
-        exporter.setArrayWithData({entry(result(QStringLiteral("/a/nul.mov"), std::move(record)), QStringLiteral("a"))});
+        exporter.setArrayWithData(
+            {entry(result(QStringLiteral("/a/nul.mov"), std::move(record)), QStringLiteral("a"))});
         EXPECT_EQ(exportWith(exporter).codes, QList<int>{c.code});
         EXPECT_EQ(QFile::exists(c.answer), c.code == VeltrixExporter::ExportFinished);
     }
@@ -221,8 +222,9 @@ TEST(TheExporter, namesTheSeparateFilesItCouldNotWriteAndLeavesNoneHalfWritten)
     ResultRecord large;
     addGroup(large, QStringLiteral("File"), QStringLiteral("File"),
              {item(QStringLiteral("Comment"), QStringLiteral("Comment"), QString(20000, QLatin1Char('c')))});
-    exporter.setArrayWithData({entryNamed(QStringLiteral("/a/small.mov")),
-                               entry(result(QStringLiteral("/a/large.mov"), std::move(large)), QStringLiteral("a/large.mov"))});
+    exporter.setArrayWithData(
+        {entryNamed(QStringLiteral("/a/small.mov")),
+         entry(result(QStringLiteral("/a/large.mov"), std::move(large)), QStringLiteral("a/large.mov"))});
     exporter.setFormat(QStringLiteral("json"));
     exporter.setCompound(false);
 

@@ -84,9 +84,9 @@ int main(int argc, char* argv[])
         }
         if (!path.contains(QLatin1String("/export/"))) {
             QProcess exiftool;
-            exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-json"), QStringLiteral("-l"),
-                                                        QStringLiteral("-G:0:1:2:4"), QStringLiteral("-D"),
-                                                        QStringLiteral("-a"), path});
+            exiftool.start(QStringLiteral("exiftool"),
+                           {QStringLiteral("-json"), QStringLiteral("-l"), QStringLiteral("-G:0:1:2:4"),
+                            QStringLiteral("-D"), QStringLiteral("-a"), path});
             if (exiftool.waitForFinished(60000))
                 write(QStringLiteral("exiftool_json"), name + QLatin1String(".json"), exiftool.readAllStandardOutput());
             if (const auto data = VeltrixData::dataAboutFileWithOptionsAndExifTool(path, std::nullopt, nullptr)) {
@@ -110,15 +110,15 @@ int main(int argc, char* argv[])
                                             AnalyzerCommand::encodeResult({true, QStringLiteral("dump text"), {}}));
     write(QStringLiteral("analyzer_frames"), QStringLiteral("helper-answers"), helperStream);
     write(QStringLiteral("analyzer_frames"), QStringLiteral("worker-requests"),
-          AnalyzerProtocol::frame(AnalyzerProtocol::Type::Analyse, AnalyzerProtocol::encodeAnalyse(files.first(), options)) +
+          AnalyzerProtocol::frame(AnalyzerProtocol::Type::Analyse,
+                                  AnalyzerProtocol::encodeAnalyse(files.first(), options)) +
               AnalyzerProtocol::frame(AnalyzerProtocol::Type::Command,
                                       AnalyzerCommand::encodeRequest({AnalyzerCommandRequest::Kind::Dump, files.last(),
                                                                       QStringLiteral("exiv2")})));
 
     QList<FilelistItemPtr> items;
     for (const QString& path : files)
-        items.append(FilelistItem::itemWithFilenameAndPrefixedPath(
-            path, QDir(fixtures).relativeFilePath(path)));
+        items.append(FilelistItem::itemWithFilenameAndPrefixedPath(path, QDir(fixtures).relativeFilePath(path)));
     write(QStringLiteral("project_document"), QStringLiteral("fixtures.veltrixproj"),
           ProjectDocument::fromItems(items).toJson());
     write(QStringLiteral("instance_message"), QStringLiteral("fixtures"), InstanceMessage::encode(files));

@@ -65,7 +65,7 @@ TEST_F(GuiTest, screenshotsOfEveryTab)
     sheet->table()->sortByColumn(sheet->model()->columnOf(SheetColumn{"File", "Size"}), Qt::DescendingOrder);
     settle(400);
     EXPECT_TRUE(window->grab().save(QDir(out).filePath(QStringLiteral("sheet-sorted-marked.png"))));
-    sheet->setMarkDifferences(false);  // a setting: the next run starts unmarked
+    sheet->setMarkDifferences(false); // a setting: the next run starts unmarked
     window->setCurrentTab(MainWindowController::GeneralTab);
     window->sidebarSplitView()->hideSidebarWithoutAnimation();
     settle(300);

@@ -60,15 +60,13 @@ TEST_F(TheHostileCorpus, costsTheMediaEngineReportOnlyTheFileItHangsOn)
     AnalyzerCommand::Options options;
     options.timeLimit = 2000ms;
     const EngineCommand::Result hung =
-        AnalyzerCommand::start({EngineCommand::Kind::Dump, tiff, QStringLiteral("mediainfo")}, nullptr, {},
-                               options)
+        AnalyzerCommand::start({EngineCommand::Kind::Dump, tiff, QStringLiteral("mediainfo")}, nullptr, {}, options)
             ->waitForResult();
     EXPECT_FALSE(hung.ok);
     EXPECT_EQ(hung.failureReason, QStringLiteral("the media engine stopped responding"));
 
     const EngineCommand::Result next =
-        AnalyzerCommand::start({EngineCommand::Kind::Dump, kGood, QStringLiteral("mediainfo")}, nullptr, {},
-                               options)
+        AnalyzerCommand::start({EngineCommand::Kind::Dump, kGood, QStringLiteral("mediainfo")}, nullptr, {}, options)
             ->waitForResult();
     EXPECT_TRUE(next.ok) << next.failureReason.toStdString();
 }

@@ -207,9 +207,7 @@ TEST_F(TheAnalyzerHelper, runsEngineCommandsOffTheCallersThreadAndCanAbandonThem
         {{EngineCommand::Kind::Dump, kFixtures + "/image/camera.jpg", QStringLiteral("exiv2")},
          true,
          "Exif.Image.Make"},
-        {{EngineCommand::Kind::Dump, kFixtures + "/media/no-such-file.wav", QStringLiteral("mediainfo")},
-         false,
-         ""},
+        {{EngineCommand::Kind::Dump, kFixtures + "/media/no-such-file.wav", QStringLiteral("mediainfo")}, false, ""},
         {{EngineCommand::Kind::ExtractPreviews, kFixtures + "/image/camera.jpg", dir.path()}, true, ""},
     };
     for (const auto& c : cases) {
@@ -231,8 +229,8 @@ TEST_F(TheAnalyzerHelper, runsEngineCommandsOffTheCallersThreadAndCanAbandonThem
     QObject context;
     bool completed = false;
     auto command = AnalyzerCommand::start(
-        {EngineCommand::Kind::Dump, kFixtures + "/media/multi.mkv", QStringLiteral("mediainfo-trace")},
-        &context, [&](const EngineCommand::Result&) { completed = true; });
+        {EngineCommand::Kind::Dump, kFixtures + "/media/multi.mkv", QStringLiteral("mediainfo-trace")}, &context,
+        [&](const EngineCommand::Result&) { completed = true; });
     command->abandon();
     command.reset();
     drainEvents();

@@ -96,7 +96,8 @@ TEST(TheFilelistFiller, prefixesFolderNamesWhenSeveralLocationsAreGiven)
 TEST(TheFilelistFiller, takesLocationsGivenAsUrls)
 {
     Tree tree({"Clips/one.mov"});
-    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(QList<QUrl>{QUrl::fromLocalFile(tree.path("Clips"))});
+    const FilelistFiller filler =
+        FilelistFiller::fillerWithSourceArray(QList<QUrl>{QUrl::fromLocalFile(tree.path("Clips"))});
     ASSERT_EQ(filler.filelist().size(), 1);
     EXPECT_EQ(filler.filelist()[0]->filename(), tree.path("Clips/one.mov"));
 }
@@ -168,8 +169,8 @@ TEST(TheFilelistFiller, tellsHowManyFilesItFoundWhileWalking)
         entries.append(QStringLiteral("d%1/f%2").arg(i % 7).arg(i));
     Tree tree(entries);
     QList<qsizetype> told;
-    const FilelistFiller filler =
-        FilelistFiller::fillerWithSourceArray(QStringList{tree.path()}, [&told](qsizetype found) { told.append(found); });
+    const FilelistFiller filler = FilelistFiller::fillerWithSourceArray(
+        QStringList{tree.path()}, [&told](qsizetype found) { told.append(found); });
     EXPECT_EQ(filler.filelist().size(), entries.size());
     EXPECT_EQ(told, (QList<qsizetype>{FilelistFiller::kProgressInterval, 2 * FilelistFiller::kProgressInterval}));
 }

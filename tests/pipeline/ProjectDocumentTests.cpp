@@ -79,8 +79,8 @@ TEST(AProjectDocument, savesAllAtOnceOrSaysItCouldNotAndKeepsTheEarlierOne)
     EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.veltrixproj*")}, QDir::Files | QDir::Hidden).size(), 1);
 
-    EXPECT_FALSE(ProjectDocument::fromItems(items).writeToFile(dir.filePath(QStringLiteral("no/such/folder.veltrixproj")),
-                                                               &error));
+    EXPECT_FALSE(ProjectDocument::fromItems(items).writeToFile(
+        dir.filePath(QStringLiteral("no/such/folder.veltrixproj")), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

@@ -39,7 +39,10 @@ TEST(TheLegacyDecoder, readsEveryOfferedEncoding)
 TEST(TheLegacyDecoder, replacesWhatDoesNotDecodeAndNeverDropsText)
 {
     const QChar bad = QChar::ReplacementCharacter;
-    EXPECT_EQ(LegacyText::decode("a\xff" "b", QStringLiteral("Shift_JIS")), QStringLiteral("a%1b").arg(QString(bad)));
+    EXPECT_EQ(LegacyText::decode("a\xff"
+                                 "b",
+                                 QStringLiteral("Shift_JIS")),
+              QStringLiteral("a%1b").arg(QString(bad)));
     EXPECT_EQ(LegacyText::decode("ab\x93", QStringLiteral("Shift_JIS")), QStringLiteral("ab%1").arg(QString(bad)));
     EXPECT_TRUE(LegacyText::decode("x\x80\xff", QStringLiteral("GB18030")).startsWith(QLatin1Char('x')));
     EXPECT_TRUE(LegacyText::decode("x\x80\xff", QStringLiteral("GB18030")).contains(bad));
@@ -54,9 +57,12 @@ TEST(TheLegacyDecoder, namesEncodingsTheStandardWay)
         const char* given;
         std::optional<QString> canonical;
     } cases[] = {
-        {"latin1", QStringLiteral("ISO-8859-1")}, {"MacRoman", QStringLiteral("macintosh")},
-        {"CP1252", QStringLiteral("windows-1252")}, {"sjis", QStringLiteral("Shift_JIS")},
-        {" koi8-r ", QStringLiteral("KOI8-R")},   {"no-such-encoding", std::nullopt},
+        {"latin1", QStringLiteral("ISO-8859-1")},
+        {"MacRoman", QStringLiteral("macintosh")},
+        {"CP1252", QStringLiteral("windows-1252")},
+        {"sjis", QStringLiteral("Shift_JIS")},
+        {" koi8-r ", QStringLiteral("KOI8-R")},
+        {"no-such-encoding", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases)

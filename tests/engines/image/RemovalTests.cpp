@@ -100,9 +100,13 @@ TEST_F(MetadataRemoval, keepsLegacyTextByteForByte)
         const char* gone;
         std::vector<QByteArray> keptBytes;
     } cases[] = {
-        {"iptc", {false, false, false, true, false}, "Iptc.Application2.City",
+        {"iptc",
+         {false, false, false, true, false},
+         "Iptc.Application2.City",
          {"\x8a\xe1rka Nov\xe1kov\xe1", "ASCII\0\0\0Caf\xe9", QByteArray("T\0i\0t\0e\0l\0 \0p\0\xe5\0", 16)}},
-        {"exif", {true, false, false, false, false}, "Exif.Image.Artist",
+        {"exif",
+         {true, false, false, false, false},
+         "Exif.Image.Artist",
          {"Portr\xe4tt p\xe5 Eva", "G\xf6teborg", "\xa9 2004 Nobody", "\xc3\x85sa Str\xc3\xb6m"}},
     };
     const ImageRecord before = reread(imageFixture("legacy.jpg"));

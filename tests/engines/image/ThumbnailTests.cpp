@@ -23,8 +23,10 @@ QByteArray jpegWithOrientation6()
     image.save(&buffer, "JPG", 95);
     const QByteArray jpeg = buffer.data();
 
-    const QByteArray exif = QByteArray("Exif\0\0", 6) +
-                            QByteArray::fromHex("4d4d002a00000008" "0001" "011200030000000100060000" "00000000");
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + QByteArray::fromHex("4d4d002a00000008"
+                                                                            "0001"
+                                                                            "011200030000000100060000"
+                                                                            "00000000");
     QByteArray app1 = QByteArray::fromHex("ffe1");
     const int length = 2 + static_cast<int>(exif.size());
     app1.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xff)).append(exif);
@@ -43,7 +45,7 @@ void expectUprightRedOverBlue(const QImage& image, QSize size)
     EXPECT_LT(bottom.red(), 60);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Thumbnails, applyTheExifOrientation)
 {

@@ -162,8 +162,7 @@ TEST(TheAttachmentSaver, answersWhetherEveryAttachmentWasWrittenWithAnEmptyListW
     };
     for (const auto& c : cases) {
         QStringList saved = {"stale"};
-        EXPECT_EQ(ExifToolUtilities::_saveEmbeddedFilesFromAnswer(c.answer, c.folder, &saved), c.allWritten)
-            << c.name;
+        EXPECT_EQ(ExifToolUtilities::_saveEmbeddedFilesFromAnswer(c.answer, c.folder, &saved), c.allWritten) << c.name;
         EXPECT_TRUE(saved.isEmpty()) << c.name;
     }
     EXPECT_TRUE(filesBelow(dir.path()).isEmpty());

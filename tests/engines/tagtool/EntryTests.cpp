@@ -169,12 +169,12 @@ TEST(TheTagReader, keepsEachTagsFigure)
         std::optional<double> figure;
     } cases[] = {
         {"a number as it is", R"("Q:Track1:Video::ImageWidth": {"desc": "Image Width", "val": 160})", 160.0},
-        {"a printed number's raw figure", R"("M:M:Audio::AudioBitrate": {"desc": "Bitrate", "num": 56000, "val": "56 kbps"})",
-         56000.0},
+        {"a printed number's raw figure",
+         R"("M:M:Audio::AudioBitrate": {"desc": "Bitrate", "num": 56000, "val": "56 kbps"})", 56000.0},
         {"the value over a table index", R"("M:M:Audio::SampleRate": {"desc": "Sample Rate", "num": 0, "val": 44100})",
          44100.0},
-        {"a text without a figure", R"("Q:Track1:Video::HandlerType": {"desc": "Handler", "num": "vide", "val": "Video Track"})",
-         std::nullopt},
+        {"a text without a figure",
+         R"("Q:Track1:Video::HandlerType": {"desc": "Handler", "num": "vide", "val": "Video Track"})", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto data = read(oneFile(c.tag));

@@ -131,9 +131,7 @@ TEST(TheJsonReader, reportsMalformedTextAsIncompleteAndLogsTheError)
 
 TEST(TheJsonReader, refusesNestingDeeperThanItsLimitWithoutExhaustingTheStack)
 {
-    const auto nested = [](int64_t depth) {
-        return QByteArray(depth, '[') + QByteArray(depth, ']');
-    };
+    const auto nested = [](int64_t depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
     {
         Json5ParserHandler handler;
         EXPECT_TRUE(handler.parseData(nested(Json5ParserHandler::kDeepestNesting)));

@@ -71,9 +71,8 @@ TEST_F(TheExtractionCommands, putCoversAndPreviewsIntoAFreshFolderKeptUntilExit)
     for (const Case& c : cases) {
         const QString path = kFixtures + QLatin1Char('/') + QLatin1String(c.file);
         ExtractionCommands commands(&window);
-        const Outcome outcome = runCommand(commands, [&] {
-            commands.displayCoversFrom(path, VeltrixData::dataAboutFileWithOptions(path, {}));
-        });
+        const Outcome outcome = runCommand(
+            commands, [&] { commands.displayCoversFrom(path, VeltrixData::dataAboutFileWithOptions(path, {})); });
         EXPECT_EQ(namesOf(outcome.files), c.names) << c.file;
         EXPECT_TRUE(outcome.message.isEmpty()) << c.file;
         for (const QString& written : outcome.files) {

@@ -36,8 +36,8 @@ using namespace panestest;
 namespace {
 
 // Media and photos, listed in this order.
-const QStringList kFixtures{"media/video.mp4", "media/multi.mkv", "image/camera.jpg", "media/mono.wav",
-                            "image/photo.heic", "media/cover.mp3"};
+const QStringList kFixtures{"media/video.mp4", "media/multi.mkv",  "image/camera.jpg",
+                            "media/mono.wav",  "image/photo.heic", "media/cover.mp3"};
 
 QList<FilelistItemPtr> listedItems()
 {
@@ -113,7 +113,7 @@ struct ShownSheet {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(TheSheetTab, showsOneRowPerAnalysedFileAsResultsArriveWithTheDefaultColumns)
 {
@@ -214,9 +214,10 @@ TEST(TheSheetTab, addsColumnsFromItsSearchableMenuRemovesAndReordersThemAndRemem
     // Back to the defaults on request.
     again.restoreDefaultColumns();
     EXPECT_TRUE(next->value(QStringLiteral("sheetColumns")).toStringList().isEmpty());
-    EXPECT_EQ(again.columns(), SheetColumns::defaultColumns({shown.items[0]->veltrixData(), shown.items[1]->veltrixData(),
-                                                              shown.items[2]->veltrixData(), shown.items[3]->veltrixData(),
-                                                              shown.items[4]->veltrixData(), shown.items[5]->veltrixData()}));
+    EXPECT_EQ(again.columns(),
+              SheetColumns::defaultColumns({shown.items[0]->veltrixData(), shown.items[1]->veltrixData(),
+                                            shown.items[2]->veltrixData(), shown.items[3]->veltrixData(),
+                                            shown.items[4]->veltrixData(), shown.items[5]->veltrixData()}));
 }
 
 TEST(TheSheetTab, sortsByClickedHeaderNaturallyInBothDirectionsAndKeepsArrivingRowsInOrder)
@@ -293,8 +294,8 @@ TEST(TheSheetTab, keepsAFloodOfResultsInTheSortOrderOfALongList)
     for (int row = 0; row < tab.model()->rowCount(); ++row) {
         const FilelistItemPtr item = tab.model()->itemAtRow(row);
         double bytes = 0;
-        ASSERT_TRUE(SheetOrder::magnitude(SheetColumns::sortValue(item->veltrixData().get(), column("File", "Size")),
-                                          bytes));
+        ASSERT_TRUE(
+            SheetOrder::magnitude(SheetColumns::sortValue(item->veltrixData().get(), column("File", "Size")), bytes));
         const int position = int(items.indexOf(item));
         // Larger first; equal sizes keep the list's order.
         ASSERT_TRUE(bytes < previous || (bytes == previous && position > previousPosition)) << row;
@@ -360,7 +361,9 @@ TEST(TheSheetTab, copiesSelectedRowsAndExportsWithTheExportersRules)
     QFile csv(csvPath);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QByteArray bytes = csv.readAll();
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "File,File:Name,File:Kind,")) << bytes.left(60).toStdString();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"
+                                 "File,File:Name,File:Kind,"))
+        << bytes.left(60).toStdString();
     EXPECT_EQ(bytes.count('\n'), kFixtures.size() + 1);
 
     // Without private information the kind goes; the HTML codes its text.
