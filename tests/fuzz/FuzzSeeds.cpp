@@ -15,7 +15,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QVariantMap>
 
 #include <plist/plist.h>
 
@@ -89,7 +88,7 @@ int main(int argc, char* argv[])
                             QStringLiteral("-D"), QStringLiteral("-a"), path});
             if (exiftool.waitForFinished(60000))
                 write(QStringLiteral("exiftool_json"), name + QLatin1String(".json"), exiftool.readAllStandardOutput());
-            if (const auto data = VeltrixData::dataAboutFileWithOptionsAndExifTool(path, std::nullopt, nullptr)) {
+            if (const auto data = VeltrixData::dataAboutFileWithOptionsAndExifTool(path, AnalysisOptions{}, nullptr)) {
                 const QByteArray encoded = VeltrixDataCodec::encode(*data);
                 write(QStringLiteral("result_codec"), name + QLatin1String(".vxda"), encoded);
                 helperStream += AnalyzerProtocol::frame(AnalyzerProtocol::Type::Result, encoded);
@@ -102,9 +101,9 @@ int main(int argc, char* argv[])
         }
     }
 
-    const QVariantMap options{{QStringLiteral("computeFileHashes"), true},
-                              {QStringLiteral("useSIUnits"), false},
-                              {QStringLiteral("exifToolMode"), 1}};
+    AnalysisOptions options;
+    options.computeFileHashes = true;
+    options.useSIUnits = false;
     helperStream += AnalyzerProtocol::frame(AnalyzerProtocol::Type::Failed, QByteArray("the engine gave up"));
     helperStream += AnalyzerProtocol::frame(AnalyzerProtocol::Type::CommandDone,
                                             AnalyzerCommand::encodeResult({true, QStringLiteral("dump text"), {}}));
@@ -113,7 +112,7 @@ int main(int argc, char* argv[])
           AnalyzerProtocol::frame(AnalyzerProtocol::Type::Analyse,
                                   AnalyzerProtocol::encodeAnalyse(files.first(), options)) +
               AnalyzerProtocol::frame(AnalyzerProtocol::Type::Command,
-                                      AnalyzerCommand::encodeRequest({AnalyzerCommandRequest::Kind::Dump, files.last(),
+                                      AnalyzerCommand::encodeRequest({EngineCommand::Kind::Dump, files.last(),
                                                                       QStringLiteral("exiv2")})));
 
     QList<FilelistItemPtr> items;

@@ -7,7 +7,6 @@
 #include "pipeline/analyzer/AnalyzerProcess.h"
 #include "tests/fuzz/FuzzSupport.h"
 
-#include <QVariantMap>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -28,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (message->type) {
         case Type::Analyse: {
             QString path;
-            QVariantMap options;
+            AnalysisOptions options;
             (void)AnalyzerProtocol::decodeAnalyse(message->payload, path, options);
             break;
         }
