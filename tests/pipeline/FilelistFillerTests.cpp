@@ -175,8 +175,6 @@ TEST(TheFilelistFiller, tellsHowManyFilesItFoundWhileWalking)
     EXPECT_EQ(told, (QList<qsizetype>{FilelistFiller::kProgressInterval, 2 * FilelistFiller::kProgressInterval}));
 }
 
-TEST(TheFinderSort, ordersNamesByValueOfDigitsIgnoringCase)
-
 TEST(TheNaturalSort, ordersNamesByValueOfDigitsIgnoringCase)
 {
     EXPECT_EQ(sortedNaturally({"file10", "File1", "file2", "Clip 10.mov", "clip 2.mov", "b", "A", "a/z", "a 2/y"}),
