@@ -111,9 +111,9 @@ int main(int argc, char* argv[])
     write(QStringLiteral("analyzer_frames"), QStringLiteral("worker-requests"),
           AnalyzerProtocol::frame(AnalyzerProtocol::Type::Analyse,
                                   AnalyzerProtocol::encodeAnalyse(files.first(), options)) +
-              AnalyzerProtocol::frame(AnalyzerProtocol::Type::Command,
-                                      AnalyzerCommand::encodeRequest({EngineCommand::Kind::Dump, files.last(),
-                                                                      QStringLiteral("exiv2")})));
+              AnalyzerProtocol::frame(
+                  AnalyzerProtocol::Type::Command,
+                  AnalyzerCommand::encodeRequest({EngineCommand::Kind::Dump, files.last(), QStringLiteral("exiv2")})));
 
     QList<FilelistItemPtr> items;
     for (const QString& path : files)

@@ -7,7 +7,6 @@
 #include "pipeline/analyzer/AnalyzerProcess.h"
 #include "tests/fuzz/FuzzSupport.h"
 
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzSilenceLog();
