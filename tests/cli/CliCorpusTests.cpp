@@ -9,7 +9,8 @@
 
 namespace {
 
-const QString kHostile = QStringLiteral(VELTRIX_CORPUS_DIR "/hostile");
+// The command line names files by their absolute, cleaned paths.
+const QString kHostile = QDir::cleanPath(QStringLiteral(VELTRIX_CORPUS_DIR "/hostile"));
 
 } // namespace
 

@@ -473,7 +473,7 @@ TEST_F(TheMainWindow, runsItsShortcutsWhicheverFieldHasTheFocus)
         edit->setText(QStringLiteral("xyz"));
         edit->setCursorPosition(0);
         window->setCurrentTab(MainWindowController::GeneralTab);
-        QTest::keyClick(edit, Qt::Key_4, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_5, Qt::ControlModifier);
         EXPECT_EQ(window->currentTab(), MainWindowController::CustomTab);
         // Ctrl+E, "move to the end" in a field, is the window's Export.
         ASSERT_EQ(window->action(QStringLiteral("menuExportNew"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));

@@ -322,7 +322,9 @@ TEST_F(TheWindowCommands, theDebugMenuFollowsItsSettingAndFillsTheCustomTab)
     DebugActions::waitForReports();
     ASSERT_TRUE(shown);
     const QString report = window->findChild<QPlainTextEdit*>(QStringLiteral("customText"))->toPlainText();
-    EXPECT_TRUE(report.contains(QStringLiteral("plain.png")) && report.contains(QStringLiteral("PNG")))
+    // The report hides the file's name; its format and size are plain.png's.
+    EXPECT_TRUE(report.contains(QStringLiteral("Portable Network Graphic")) &&
+                report.contains(QStringLiteral("64 pixels")))
         << report.toStdString();
 }
 
