@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 lupdate=/usr/lib/qt6/bin/lupdate
 [ -x "$lupdate" ] || { echo "lupdate is missing: run scripts/ensure-packages.sh" >&2; exit 1; }
 
-sources=(app cli export pipeline analysis)
+sources=(app cli export pipeline analysis engines)
 targets=(translations/veltrix_*.ts)
 [ -e "${targets[0]}" ] || targets=()
 for language in "$@"; do

@@ -43,20 +43,71 @@
 <context>
     <name>AppController</name>
     <message>
-        <location filename="../app/AppController.cpp" line="+206"/>
+        <location filename="../app/AppController.cpp" line="+218"/>
         <source>Open</source>
         <translation>Ouvrir</translation>
     </message>
 </context>
 <context>
+    <name>ApplicationChooserDialog</name>
+    <message>
+        <location filename="../app/openwith/ApplicationChooserDialog.cpp" line="+35"/>
+        <source>Open With</source>
+        <translation type="unfinished">Ouvrir avec</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>“%1”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>%n file(s)</source>
+        <translation type="unfinished">
+            <numerusform>%n fichier</numerusform>
+            <numerusform>%n fichiers</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose an application to open %1:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Applications</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>No application is registered for this type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>for example: vlc --fullscreen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Or run a &amp;command:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+43"/>
+        <source>The file could not be opened with %1.</source>
+        <translation type="unfinished">Le fichier n’a pas pu être ouvert avec %1.</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
-        <location filename="../cli/main.cpp" line="+57"/>
+        <location filename="../cli/main.cpp" line="+60"/>
         <source>Try &apos;veltrix-cli --help&apos; for more information.</source>
         <translation>Pour en savoir plus, faites « veltrix-cli --help ».</translation>
     </message>
     <message>
-        <location line="+122"/>
+        <location line="+124"/>
         <source>Inspects media files: technical parameters and metadata tags.</source>
         <translation>Inspecte les fichiers multimédias : paramètres techniques et balises de métadonnées.</translation>
     </message>
@@ -87,19 +138,34 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+14"/>
+        <location line="+25"/>
         <location line="+3"/>
         <location line="+3"/>
         <source>DIR</source>
         <translation>DOSSIER</translation>
     </message>
     <message>
-        <location line="-18"/>
+        <location line="-29"/>
         <source>Write the comparison of the files instead (csv, or html with -f html).</source>
         <translation>Écrire plutôt la comparaison des fichiers (csv, ou html avec -f html).</translation>
     </message>
     <message>
         <location line="+3"/>
+        <source>Write a CSV sheet instead: one row per file (its full path first), one column per parameter of COLUMNS, a comma-separated list of Group:Label as the extended view names them (&quot;Video:Width&quot;, &quot;Audio #2:Language&quot;); write a comma inside a label as \,.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Sort the sheet&apos;s rows by a column (Group:Label), naturally: numbers, sizes, durations and dates by magnitude.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Sort the sheet in descending order.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Leave out the private file information.</source>
         <translation>Omettre les informations privées des fichiers.</translation>
     </message>
@@ -201,6 +267,11 @@
     </message>
     <message>
         <location line="+2"/>
+        <source>Also print the log on standard error, the engine libraries&apos; own messages included.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Run the engines inside this process instead of the veltrix-analyzer helper (a file that crashes an engine then ends the run).</source>
         <translation>Exécuter les moteurs dans ce processus plutôt que dans le processus auxiliaire veltrix-analyzer (un fichier qui fait planter un moteur met alors fin à l’exécution).</translation>
     </message>
@@ -215,7 +286,12 @@
         <translation>S</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
+        <source>Read image metadata text that is neither UTF-8 nor declared in NAME (default %1; also %2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+30"/>
         <source>Files and folders to analyse; folders are expanded and sorted.</source>
         <translation>Fichiers et dossiers à analyser ; le contenu des dossiers est listé et trié.</translation>
     </message>
@@ -251,6 +327,31 @@
     </message>
     <message>
         <location line="+2"/>
+        <source>--compare writes csv or html, not %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>--sheet writes one file: not with --compare or -d</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>bad --sheet list: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>bad --sort column: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>--sort and --desc order a --sheet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>-d writes export files: choose txt, html, csv, xml, json or plist</source>
         <translation>-d écrit des fichiers d’exportation : choisissez txt, html, csv, xml, json ou plist</translation>
     </message>
@@ -281,27 +382,46 @@
         <translation>délai « %1 » incorrect (en secondes, plus de 0)</translation>
     </message>
     <message>
+        <location line="+3"/>
+        <source>unknown legacy encoding &apos;%1&apos; (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+15"/>
         <source>unknown thread count &apos;%1&apos; (1, 2, 4, 8 or auto)</source>
         <translation>nombre de fils d’exécution « %1 » inconnu (1, 2, 4, 8 ou auto)</translation>
     </message>
     <message>
-        <location line="+39"/>
+        <location line="+43"/>
         <source>the engine cannot read this file</source>
         <translation>le moteur ne peut pas lire ce fichier</translation>
     </message>
     <message>
-        <location line="+10"/>
-        <source>its metadata could not be removed; the file is unchanged</source>
-        <translation>ses métadonnées n’ont pas pu être supprimées ; le fichier est inchangé</translation>
+        <location line="+16"/>
+        <source>its metadata could not be removed (%1); the file is unchanged</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+1"/>
+        <source>not an image the engine can rewrite</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+112"/>
+        <source>%1: cannot be written (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its metadata could not be removed; the file is unchanged</source>
+        <translation type="vanished">ses métadonnées n’ont pas pu être supprimées ; le fichier est inchangé</translation>
+    </message>
+    <message>
+        <location line="-82"/>
         <source>no engine can read this file</source>
         <translation>aucun moteur ne peut lire ce fichier</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+12"/>
         <source>its covers could not be written</source>
         <translation>ses pochettes n’ont pas pu être écrites</translation>
     </message>
@@ -316,7 +436,7 @@
         <translation>ses pièces jointes n’ont pas pu être écrites</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+48"/>
         <source>the export files could not be written</source>
         <translation>les fichiers d’exportation n’ont pas pu être écrits</translation>
     </message>
@@ -326,15 +446,14 @@
         <translation>l’exportation %1 n’a pas pu être produite</translation>
     </message>
     <message>
-        <location line="+6"/>
         <source>%1: cannot be written</source>
-        <translation>%1 : impossible d’écrire le fichier</translation>
+        <translation type="vanished">%1 : impossible d’écrire le fichier</translation>
     </message>
 </context>
 <context>
     <name>ComparisonController</name>
     <message>
-        <location filename="../app/comparison/ComparisonController.cpp" line="+41"/>
+        <location filename="../app/comparison/ComparisonController.cpp" line="+30"/>
         <source>Highlight differences</source>
         <translation>Mettre en évidence les différences</translation>
     </message>
@@ -358,11 +477,21 @@
         <source>Contrast</source>
         <translation>Contraste</translation>
     </message>
+    <message>
+        <location line="+19"/>
+        <source>Comparison</source>
+        <translation type="unfinished">Comparaison</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The listed files side by side, one column each</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ComparisonExportWinController</name>
     <message>
-        <location filename="../app/comparison/ComparisonExportWinController.cpp" line="+27"/>
+        <location filename="../app/comparison/ComparisonExportWinController.cpp" line="+21"/>
         <location line="+44"/>
         <location line="+13"/>
         <source>Export Comparison</source>
@@ -405,7 +534,7 @@
 <context>
     <name>DebugActions</name>
     <message>
-        <location filename="../app/debug/DebugActions.cpp" line="+54"/>
+        <location filename="../app/debug/DebugActions.cpp" line="+44"/>
         <source>MediaInfo Complete Report</source>
         <translation>Rapport complet de MediaInfo</translation>
     </message>
@@ -416,12 +545,12 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+146"/>
+        <location line="+141"/>
         <source>Exiv2 Listing</source>
         <translation>Liste d’Exiv2</translation>
     </message>
     <message>
-        <location line="-145"/>
+        <location line="-140"/>
         <source>Exiv2 Structure</source>
         <translation>Structure selon Exiv2</translation>
     </message>
@@ -467,17 +596,17 @@
     </message>
     <message>
         <location line="+6"/>
-        <location line="+103"/>
+        <location line="+98"/>
         <source>MediaInfo Parameter List</source>
         <translation>Liste des paramètres de MediaInfo</translation>
     </message>
     <message>
-        <location line="-101"/>
+        <location line="-96"/>
         <source>Exiv2 Listing of Another File…</source>
         <translation>Liste d’Exiv2 pour un autre fichier…</translation>
     </message>
     <message>
-        <location line="+113"/>
+        <location line="+108"/>
         <source>Exiv2 Listing of Another File</source>
         <translation>Liste d’Exiv2 pour un autre fichier</translation>
     </message>
@@ -498,14 +627,14 @@
 <context>
     <name>ExportSheet</name>
     <message>
-        <location filename="../app/exportsheet/ExportSheet.cpp" line="+60"/>
-        <location line="+132"/>
+        <location filename="../app/exportsheet/ExportSheet.cpp" line="+56"/>
+        <location line="+136"/>
         <location filename="../app/exportsheet/PanelDestinationChooser.cpp" line="+34"/>
         <source>Export</source>
         <translation>Exporter</translation>
     </message>
     <message>
-        <location line="-126"/>
+        <location line="-130"/>
         <source>Export the analysis of “%1”</source>
         <translation>Exporter l’analyse de « %1 »</translation>
     </message>
@@ -552,10 +681,23 @@
         <source>Text</source>
         <translation>Texte</translation>
     </message>
+    <message numerus="yes">
+        <location line="+49"/>
+        <source>%n export file(s) could not be written.</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
     <message>
-        <location line="+44"/>
+        <location line="+1"/>
         <source>The export file could not be written.</source>
         <translation>Le fichier d’exportation n’a pas pu être écrit.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Check that the folder is writable and that the disk has room, then export these again.</source>
+        <translation type="unfinished"></translation>
     </message>
     <message>
         <location line="+4"/>
@@ -566,6 +708,14 @@
         <location line="+3"/>
         <source>The content of the export could not be produced.</source>
         <translation>Le contenu de l’exportation n’a pas pu être produit.</translation>
+    </message>
+</context>
+<context>
+    <name>ExtendedOutline</name>
+    <message>
+        <location filename="../app/panes/ExtendedOutline.cpp" line="+291"/>
+        <source>Show as Column in Sheet</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -601,7 +751,7 @@
         <translation>Choisir</translation>
     </message>
     <message>
-        <location line="+20"/>
+        <location line="+21"/>
         <source>“%1” has no attachments.</source>
         <translation>« %1 » n’a aucune pièce jointe.</translation>
     </message>
@@ -685,7 +835,7 @@
 <context>
     <name>FilelistModel</name>
     <message>
-        <location filename="../app/FilelistModel.cpp" line="+159"/>
+        <location filename="../app/FilelistModel.cpp" line="+160"/>
         <source>Name</source>
         <translation>Nom</translation>
     </message>
@@ -693,7 +843,7 @@
 <context>
     <name>FilelistTable</name>
     <message>
-        <location filename="../app/FilelistTable.cpp" line="+284"/>
+        <location filename="../app/FilelistTable.cpp" line="+271"/>
         <source>Remove</source>
         <translation>Retirer de la liste</translation>
     </message>
@@ -798,14 +948,67 @@
     </message>
 </context>
 <context>
+    <name>LegacyText</name>
+    <message>
+        <location filename="../engines/image/LegacyText.cpp" line="+16"/>
+        <source>Western (Windows-1252)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Western (ISO Latin-1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Western (Mac Roman)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Central European (ISO Latin-2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Central European (Windows-1250)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cyrillic (Windows-1251)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cyrillic (KOI8-R)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Japanese (Shift JIS)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chinese Simplified (GB 18030)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Chinese Traditional (Big5)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MainView</name>
     <message>
-        <location filename="../app/MainView.cpp" line="+353"/>
+        <location filename="../app/MainView.cpp" line="+354"/>
         <source>Can not process the file</source>
         <translation>Impossible de traiter le fichier</translation>
     </message>
     <message>
-        <location line="+125"/>
+        <location line="+127"/>
         <source>Image Size:</source>
         <translation>Taille de l’image :</translation>
     </message>
@@ -815,7 +1018,7 @@
         <translation>Durée :</translation>
     </message>
     <message numerus="yes">
-        <location line="+203"/>
+        <location line="+208"/>
         <source>%n file(s)</source>
         <translation>
             <numerusform>%n fichier</numerusform>
@@ -898,11 +1101,16 @@
         <source>Toolbar</source>
         <translation>Barre d’outils</translation>
     </message>
+    <message>
+        <location/>
+        <source>Sheet</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindowController</name>
     <message>
-        <location filename="../app/MainWindowController.cpp" line="+179"/>
+        <location filename="../app/MainWindowController.cpp" line="+255"/>
         <source>Sidebar</source>
         <translation>Barre latérale</translation>
     </message>
@@ -918,24 +1126,24 @@
     </message>
     <message>
         <location line="+7"/>
-        <location line="+90"/>
+        <location line="+96"/>
         <source>General</source>
         <translation>Général</translation>
     </message>
     <message>
-        <location line="-90"/>
-        <location line="+93"/>
+        <location line="-96"/>
+        <location line="+99"/>
         <source>Extended</source>
         <translation>Étendu</translation>
     </message>
     <message>
-        <location line="-93"/>
-        <location line="+96"/>
+        <location line="-99"/>
+        <location line="+102"/>
         <source>Comparison</source>
         <translation>Comparaison</translation>
     </message>
     <message>
-        <location line="-90"/>
+        <location line="-96"/>
         <source>Gen</source>
         <translation>Gén</translation>
     </message>
@@ -950,12 +1158,160 @@
         <translation>Cmp</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="-107"/>
+        <location line="+115"/>
+        <location line="+7"/>
         <source>Search in results</source>
         <translation>Chercher dans les résultats</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="-126"/>
+        <source>Files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The files of the window; select one to see its analysis</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Filter by file name</source>
+        <translation type="unfinished">Filtrer par nom de fichier</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Lists only the files whose name contains the text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Lists only the files whose analysis contains the text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hide Unknown</source>
+        <translation type="unfinished">Masquer les inconnus</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Leaves files of no known kind out of the list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Analysis progress</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Files analysed so far</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Analysing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>The shown file is being analysed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Views</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>General, Extended, Comparison and Custom views of the files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Cover</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>The file&apos;s cover, thumbnail or icon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Streams</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>One line per stream; double-click a line to see its parameters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Parameters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Every parameter of the file, grouped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Find in parameters</source>
+        <translation type="unfinished">Chercher dans les paramètres</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Shows only the parameters that contain the text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Done</source>
+        <translation type="unfinished">Terminé</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Closes the search in parameters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>The text of the last debug report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Toolbar</source>
+        <translation type="unfinished">Barre d’outils</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>The window&apos;s main commands</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+86"/>
+        <location line="+105"/>
+        <source>Sheet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-99"/>
+        <source>Sht</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+38"/>
         <source>&amp;File</source>
         <translation>&amp;Fichier</translation>
     </message>
@@ -981,11 +1337,22 @@
     </message>
     <message>
         <location line="+2"/>
+        <location line="+299"/>
         <source>Open Folder…</source>
         <translation>Ouvrir un dossier…</translation>
     </message>
     <message>
+        <location line="-298"/>
+        <source>Add Folder…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <location line="+1"/>
+        <source>Open Recent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <location filename="../app/MainWindowController_commands.cpp" line="+103"/>
         <source>Open With</source>
         <translation>Ouvrir avec</translation>
@@ -1046,23 +1413,24 @@
         <translation>&amp;Affichage</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+13"/>
         <source>Custom</source>
         <translation>Personnalisé</translation>
     </message>
     <message>
         <location line="+4"/>
-        <location line="+85"/>
+        <location line="+96"/>
         <source>Hide Sidebar</source>
         <translation>Masquer la barre latérale</translation>
     </message>
     <message>
-        <location line="-83"/>
+        <location line="-94"/>
+        <location line="+98"/>
         <source>Quick Look</source>
         <translation>Coup d’œil</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="-96"/>
         <source>File List Filter…</source>
         <translation>Filtre de la liste des fichiers…</translation>
     </message>
@@ -1152,28 +1520,62 @@
         <translation>Remerciements</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+40"/>
         <source>Show Sidebar</source>
         <translation>Afficher la barre latérale</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+4"/>
+        <source>Close Quick Look</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+60"/>
         <source>Open Folder</source>
         <translation>Ouvrir un dossier</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <location line="+19"/>
+        <location line="+16"/>
+        <source>Add Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>No Recent Items</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Clear Menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>Open files or folders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Drop files or folders here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Open Files…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-83"/>
         <source>Open</source>
         <translation>Ouvrir</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>Add Files</source>
         <translation>Ajouter des fichiers</translation>
     </message>
     <message>
-        <location filename="../app/MainWindowController_commands.cpp" line="-43"/>
+        <location filename="../app/MainWindowController_commands.cpp" line="-44"/>
         <source>Filter</source>
         <translation>Filtrer</translation>
     </message>
@@ -1183,7 +1585,7 @@
         <translation>Restreindre la liste des fichiers par des règles</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+12"/>
         <source>Exchange Views</source>
         <translation>Échanger les vues</translation>
     </message>
@@ -1193,7 +1595,7 @@
         <translation>Le fichier n’a pas pu être ouvert avec %1.</translation>
     </message>
     <message>
-        <location line="+133"/>
+        <location line="+130"/>
         <source>Save Project</source>
         <translation>Enregistrer le projet</translation>
     </message>
@@ -1234,11 +1636,18 @@
         <translation>1 fichier</translation>
     </message>
     <message numerus="yes">
-        <location line="+1"/>
         <source>%n file(s)</source>
-        <translation>
+        <translation type="vanished">
             <numerusform>%n fichier</numerusform>
             <numerusform>%n fichiers</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+1"/>
+        <source>%n files</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
         </translation>
     </message>
     <message>
@@ -1350,7 +1759,7 @@
 <context>
     <name>OpenWithMenuHelper</name>
     <message>
-        <location filename="../app/openwith/OpenWithMenuHelper.cpp" line="+102"/>
+        <location filename="../app/openwith/OpenWithMenuHelper.cpp" line="+103"/>
         <source>&lt;None&gt;</source>
         <translation>&lt;Aucune&gt;</translation>
     </message>
@@ -1381,7 +1790,14 @@
 <context>
     <name>ParameterTreeModel</name>
     <message>
-        <location filename="../app/panes/ParameterTreeModel.cpp" line="+172"/>
+        <location filename="../app/panes/ParameterTreeModel.cpp" line="+162"/>
+        <source>%1
+
+Read from the file as %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+35"/>
         <source>Parameter</source>
         <translation>Paramètre</translation>
     </message>
@@ -1623,6 +2039,16 @@
         <source>Experimental</source>
         <translation>Expérimental</translation>
     </message>
+    <message>
+        <location/>
+        <source>Text in older photo metadata:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location/>
+        <source>How IPTC and Exif text that is not Unicode and does not name its encoding is read</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PreviewPanel</name>
@@ -1650,7 +2076,7 @@
 <context>
     <name>QCommandLineParser</name>
     <message>
-        <location filename="../cli/main.cpp" line="-415"/>
+        <location filename="../cli/main.cpp" line="-497"/>
         <source>Displays help on commandline options.</source>
         <translation>Afficher l’aide sur les options de la ligne de commande.</translation>
     </message>
@@ -1671,6 +2097,154 @@
         <location filename="../app/panes/QuickInfoView.cpp" line="+24"/>
         <source>Show or hide the section</source>
         <translation>Afficher ou masquer la section</translation>
+    </message>
+</context>
+<context>
+    <name>SheetColumns</name>
+    <message>
+        <location filename="../export/SheetColumn.cpp" line="+109"/>
+        <location line="+6"/>
+        <source>the column &apos;%1&apos; ends with a lone backslash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-4"/>
+        <source>the column &apos;%1&apos; has no colon between group and label</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>the column &apos;%1&apos; names no group</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the column &apos;%1&apos; names no label</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>the column list is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>column %1 of the list is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SheetController</name>
+    <message>
+        <location filename="../app/sheet/SheetController.cpp" line="+52"/>
+        <source>Columns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Choose the parameters shown as columns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Find a parameter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <location line="+255"/>
+        <source>Restore Default Columns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-236"/>
+        <source>Mark Differences</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Mark the cells that differ from their column&apos;s most common value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Export</source>
+        <translation type="unfinished">Exporter</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Export as CSV…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Export as HTML…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Without Private Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+54"/>
+        <location line="+219"/>
+        <source>Copy</source>
+        <translation type="unfinished">Copier</translation>
+    </message>
+    <message>
+        <location line="-64"/>
+        <source>Sort Ascending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Sort Descending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Remove Column</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Keep List Order</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <location line="+80"/>
+        <source>%n file(s)</source>
+        <translation type="unfinished">
+            <numerusform>%n fichier</numerusform>
+            <numerusform>%n fichiers</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <location line="+23"/>
+        <source>Export Sheet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="-18"/>
+        <source>HTML files (*.html)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>CSV files (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Veltrix Sheet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>The sheet could not be written to “%1”: %2</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
