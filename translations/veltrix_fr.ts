@@ -53,17 +53,17 @@
     <message>
         <location filename="../app/openwith/ApplicationChooserDialog.cpp" line="+35"/>
         <source>Open With</source>
-        <translation type="unfinished">Ouvrir avec</translation>
+        <translation>Ouvrir avec</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>“%1”</source>
-        <translation type="unfinished"></translation>
+        <translation>« %1 »</translation>
     </message>
     <message numerus="yes">
         <location line="+1"/>
         <source>%n file(s)</source>
-        <translation type="unfinished">
+        <translation>
             <numerusform>%n fichier</numerusform>
             <numerusform>%n fichiers</numerusform>
         </translation>
@@ -71,32 +71,32 @@
     <message>
         <location line="+1"/>
         <source>Choose an application to open %1:</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisissez une application pour ouvrir %1 :</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Applications</source>
-        <translation type="unfinished"></translation>
+        <translation>Applications</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>No application is registered for this type</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune application n’est enregistrée pour ce type</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>for example: vlc --fullscreen</source>
-        <translation type="unfinished"></translation>
+        <translation>par exemple : vlc --fullscreen</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Or run a &amp;command:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ou exécuter une &amp;commande :</translation>
     </message>
     <message>
         <location line="+43"/>
         <source>The file could not be opened with %1.</source>
-        <translation type="unfinished">Le fichier n’a pas pu être ouvert avec %1.</translation>
+        <translation>Le fichier n’a pas pu être ouvert avec %1.</translation>
     </message>
 </context>
 <context>
@@ -152,17 +152,17 @@
     <message>
         <location line="+3"/>
         <source>Write a CSV sheet instead: one row per file (its full path first), one column per parameter of COLUMNS, a comma-separated list of Group:Label as the extended view names them (&quot;Video:Width&quot;, &quot;Audio #2:Language&quot;); write a comma inside a label as \,.</source>
-        <translation type="unfinished"></translation>
+        <translation>Écrire plutôt un tableau CSV : une ligne par fichier (son chemin complet en premier), une colonne par paramètre de COLUMNS, une liste séparée par des virgules de Groupe:Nom tels que la vue étendue les nomme (« Video:Width », « Audio #2:Language ») ; écrivez une virgule dans un nom sous la forme \,.</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>Sort the sheet&apos;s rows by a column (Group:Label), naturally: numbers, sizes, durations and dates by magnitude.</source>
-        <translation type="unfinished"></translation>
+        <translation>Trier les lignes du tableau selon une colonne (Groupe:Nom), dans l’ordre naturel : nombres, tailles, durées et dates selon leur grandeur.</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Sort the sheet in descending order.</source>
-        <translation type="unfinished"></translation>
+        <translation>Trier le tableau par ordre décroissant.</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -268,7 +268,7 @@
     <message>
         <location line="+2"/>
         <source>Also print the log on standard error, the engine libraries&apos; own messages included.</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher aussi le journal sur la sortie d’erreur, y compris les messages propres aux bibliothèques des moteurs.</translation>
     </message>
     <message>
         <location line="+3"/>
@@ -288,7 +288,7 @@
     <message>
         <location line="+6"/>
         <source>Read image metadata text that is neither UTF-8 nor declared in NAME (default %1; also %2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Lire dans le codage NAME le texte des métadonnées d’images qui n’est ni en UTF-8 ni d’un codage déclaré (%1 par défaut ; aussi %2).</translation>
     </message>
     <message>
         <location line="+30"/>
@@ -328,27 +328,27 @@
     <message>
         <location line="+2"/>
         <source>--compare writes csv or html, not %1</source>
-        <translation type="unfinished"></translation>
+        <translation>--compare écrit du csv ou du html, pas du %1</translation>
     </message>
     <message>
         <location line="+6"/>
         <source>--sheet writes one file: not with --compare or -d</source>
-        <translation type="unfinished"></translation>
+        <translation>--sheet écrit un seul fichier : pas avec --compare ou -d</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>bad --sheet list: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>liste --sheet incorrecte : %1</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>bad --sort column: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>colonne --sort incorrecte : %1</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>--sort and --desc order a --sheet</source>
-        <translation type="unfinished"></translation>
+        <translation>--sort et --desc servent à trier un --sheet</translation>
     </message>
     <message>
         <location line="+3"/>
@@ -384,7 +384,7 @@
     <message>
         <location line="+3"/>
         <source>unknown legacy encoding &apos;%1&apos; (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>ancien codage « %1 » inconnu (%2)</translation>
     </message>
     <message>
         <location line="+15"/>
@@ -399,17 +399,17 @@
     <message>
         <location line="+16"/>
         <source>its metadata could not be removed (%1); the file is unchanged</source>
-        <translation type="unfinished"></translation>
+        <translation>ses métadonnées n’ont pas pu être supprimées (%1) ; le fichier est inchangé</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>not an image the engine can rewrite</source>
-        <translation type="unfinished"></translation>
+        <translation>ce n’est pas une image que le moteur sait réécrire</translation>
     </message>
     <message>
         <location line="+112"/>
         <source>%1: cannot be written (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 : écriture impossible (%2)</translation>
     </message>
     <message>
         <source>its metadata could not be removed; the file is unchanged</source>
@@ -480,12 +480,12 @@
     <message>
         <location line="+19"/>
         <source>Comparison</source>
-        <translation type="unfinished">Comparaison</translation>
+        <translation>Comparaison</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>The listed files side by side, one column each</source>
-        <translation type="unfinished"></translation>
+        <translation>Les fichiers de la liste côte à côte, une colonne pour chacun</translation>
     </message>
 </context>
 <context>
@@ -684,9 +684,9 @@
     <message numerus="yes">
         <location line="+49"/>
         <source>%n export file(s) could not be written.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n fichier d’exportation n’a pas pu être écrit.</numerusform>
+            <numerusform>%n fichiers d’exportation n’ont pas pu être écrits.</numerusform>
         </translation>
     </message>
     <message>
@@ -697,7 +697,7 @@
     <message>
         <location line="+9"/>
         <source>Check that the folder is writable and that the disk has room, then export these again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vérifiez que le dossier est accessible en écriture et que le disque a de la place, puis exportez-les de nouveau.</translation>
     </message>
     <message>
         <location line="+4"/>
@@ -715,7 +715,7 @@
     <message>
         <location filename="../app/panes/ExtendedOutline.cpp" line="+291"/>
         <source>Show as Column in Sheet</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher comme colonne du tableau</translation>
     </message>
 </context>
 <context>
@@ -952,52 +952,52 @@
     <message>
         <location filename="../engines/image/LegacyText.cpp" line="+16"/>
         <source>Western (Windows-1252)</source>
-        <translation type="unfinished"></translation>
+        <translation>Occidental (Windows-1252)</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Western (ISO Latin-1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Occidental (ISO Latin-1)</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Western (Mac Roman)</source>
-        <translation type="unfinished"></translation>
+        <translation>Occidental (Mac Roman)</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Central European (ISO Latin-2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Europe centrale (ISO Latin-2)</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Central European (Windows-1250)</source>
-        <translation type="unfinished"></translation>
+        <translation>Europe centrale (Windows-1250)</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Cyrillic (Windows-1251)</source>
-        <translation type="unfinished"></translation>
+        <translation>Cyrillique (Windows-1251)</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Cyrillic (KOI8-R)</source>
-        <translation type="unfinished"></translation>
+        <translation>Cyrillique (KOI8-R)</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Japanese (Shift JIS)</source>
-        <translation type="unfinished"></translation>
+        <translation>Japonais (Shift JIS)</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Chinese Simplified (GB 18030)</source>
-        <translation type="unfinished"></translation>
+        <translation>Chinois simplifié (GB 18030)</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Chinese Traditional (Big5)</source>
-        <translation type="unfinished"></translation>
+        <translation>Chinois traditionnel (Big5)</translation>
     </message>
 </context>
 <context>
@@ -1104,7 +1104,7 @@
     <message>
         <location/>
         <source>Sheet</source>
-        <translation type="unfinished"></translation>
+        <translation>Tableau</translation>
     </message>
 </context>
 <context>
@@ -1167,148 +1167,148 @@
     <message>
         <location line="-126"/>
         <source>Files</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>The files of the window; select one to see its analysis</source>
-        <translation type="unfinished"></translation>
+        <translation>Les fichiers de la fenêtre ; sélectionnez-en un pour voir son analyse</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Filter by file name</source>
-        <translation type="unfinished">Filtrer par nom de fichier</translation>
+        <translation>Filtrer par nom de fichier</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Lists only the files whose name contains the text</source>
-        <translation type="unfinished"></translation>
+        <translation>Ne liste que les fichiers dont le nom contient le texte</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Lists only the files whose analysis contains the text</source>
-        <translation type="unfinished"></translation>
+        <translation>Ne liste que les fichiers dont l’analyse contient le texte</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Hide Unknown</source>
-        <translation type="unfinished">Masquer les inconnus</translation>
+        <translation>Masquer les inconnus</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Leaves files of no known kind out of the list</source>
-        <translation type="unfinished"></translation>
+        <translation>Exclut de la liste les fichiers de type inconnu</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Analysis progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Progression de l’analyse</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Files analysed so far</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers analysés jusqu’ici</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Analysing</source>
-        <translation type="unfinished"></translation>
+        <translation>Analyse en cours</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>The shown file is being analysed</source>
-        <translation type="unfinished"></translation>
+        <translation>Le fichier affiché est en cours d’analyse</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Views</source>
-        <translation type="unfinished"></translation>
+        <translation>Vues</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>General, Extended, Comparison and Custom views of the files</source>
-        <translation type="unfinished"></translation>
+        <translation>Les vues Général, Étendu, Comparaison et Personnalisé des fichiers</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Cover</source>
-        <translation type="unfinished"></translation>
+        <translation>Pochette</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>The file&apos;s cover, thumbnail or icon</source>
-        <translation type="unfinished"></translation>
+        <translation>La pochette, la vignette ou l’icône du fichier</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Streams</source>
-        <translation type="unfinished"></translation>
+        <translation>Flux</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>One line per stream; double-click a line to see its parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Une ligne par flux ; double-cliquez sur une ligne pour voir ses paramètres</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Paramètres</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Every parameter of the file, grouped</source>
-        <translation type="unfinished"></translation>
+        <translation>Tous les paramètres du fichier, groupés</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Find in parameters</source>
-        <translation type="unfinished">Chercher dans les paramètres</translation>
+        <translation>Chercher dans les paramètres</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Shows only the parameters that contain the text</source>
-        <translation type="unfinished"></translation>
+        <translation>N’affiche que les paramètres qui contiennent le texte</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Done</source>
-        <translation type="unfinished">Terminé</translation>
+        <translation>Terminé</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>Closes the search in parameters</source>
-        <translation type="unfinished"></translation>
+        <translation>Ferme la recherche dans les paramètres</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Report</source>
-        <translation type="unfinished"></translation>
+        <translation>Rapport</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>The text of the last debug report</source>
-        <translation type="unfinished"></translation>
+        <translation>Le texte du dernier rapport de débogage</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Toolbar</source>
-        <translation type="unfinished">Barre d’outils</translation>
+        <translation>Barre d’outils</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>The window&apos;s main commands</source>
-        <translation type="unfinished"></translation>
+        <translation>Les commandes principales de la fenêtre</translation>
     </message>
     <message>
         <location line="+86"/>
         <location line="+105"/>
         <source>Sheet</source>
-        <translation type="unfinished"></translation>
+        <translation>Tableau</translation>
     </message>
     <message>
         <location line="-99"/>
         <source>Sht</source>
-        <translation type="unfinished"></translation>
+        <translation>Tab</translation>
     </message>
     <message>
         <location line="+38"/>
@@ -1344,12 +1344,12 @@
     <message>
         <location line="-298"/>
         <source>Add Folder…</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un dossier…</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Open Recent</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir un fichier récent</translation>
     </message>
     <message>
         <location line="+3"/>
@@ -1527,7 +1527,7 @@
     <message>
         <location line="+4"/>
         <source>Close Quick Look</source>
-        <translation type="unfinished"></translation>
+        <translation>Fermer le coup d’œil</translation>
     </message>
     <message>
         <location line="+60"/>
@@ -1537,32 +1537,32 @@
     <message>
         <location line="+16"/>
         <source>Add Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un dossier</translation>
     </message>
     <message>
         <location line="+29"/>
         <source>No Recent Items</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun élément récent</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Clear Menu</source>
-        <translation type="unfinished"></translation>
+        <translation>Effacer le menu</translation>
     </message>
     <message>
         <location line="+15"/>
         <source>Open files or folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir des fichiers ou des dossiers</translation>
     </message>
     <message>
         <location line="+5"/>
         <source>Drop files or folders here</source>
-        <translation type="unfinished"></translation>
+        <translation>Déposez des fichiers ou des dossiers ici</translation>
     </message>
     <message>
         <location line="+11"/>
         <source>Open Files…</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir des fichiers…</translation>
     </message>
     <message>
         <location line="-83"/>
@@ -1645,9 +1645,9 @@
     <message numerus="yes">
         <location line="+1"/>
         <source>%n files</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n fichier</numerusform>
+            <numerusform>%n fichiers</numerusform>
         </translation>
     </message>
     <message>
@@ -1794,7 +1794,9 @@
         <source>%1
 
 Read from the file as %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1
+
+Lu dans le fichier avec le codage %2</translation>
     </message>
     <message>
         <location line="+35"/>
@@ -2042,12 +2044,12 @@ Read from the file as %2</source>
     <message>
         <location/>
         <source>Text in older photo metadata:</source>
-        <translation type="unfinished"></translation>
+        <translation>Texte des anciennes métadonnées photo :</translation>
     </message>
     <message>
         <location/>
         <source>How IPTC and Exif text that is not Unicode and does not name its encoding is read</source>
-        <translation type="unfinished"></translation>
+        <translation>Comment est lu le texte IPTC et Exif qui n’est pas en Unicode et n’indique pas son codage</translation>
     </message>
 </context>
 <context>
@@ -2105,32 +2107,32 @@ Read from the file as %2</source>
         <location filename="../export/SheetColumn.cpp" line="+109"/>
         <location line="+6"/>
         <source>the column &apos;%1&apos; ends with a lone backslash</source>
-        <translation type="unfinished"></translation>
+        <translation>la colonne « %1 » se termine par une barre oblique inverse isolée</translation>
     </message>
     <message>
         <location line="-4"/>
         <source>the column &apos;%1&apos; has no colon between group and label</source>
-        <translation type="unfinished"></translation>
+        <translation>la colonne « %1 » n’a pas de deux-points entre le groupe et le nom</translation>
     </message>
     <message>
         <location line="+8"/>
         <source>the column &apos;%1&apos; names no group</source>
-        <translation type="unfinished"></translation>
+        <translation>la colonne « %1 » n’indique aucun groupe</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>the column &apos;%1&apos; names no label</source>
-        <translation type="unfinished"></translation>
+        <translation>la colonne « %1 » n’indique aucun nom</translation>
     </message>
     <message>
         <location line="+24"/>
         <source>the column list is empty</source>
-        <translation type="unfinished"></translation>
+        <translation>la liste des colonnes est vide</translation>
     </message>
     <message>
         <location line="+7"/>
         <source>column %1 of the list is empty</source>
-        <translation type="unfinished"></translation>
+        <translation>la colonne %1 de la liste est vide</translation>
     </message>
 </context>
 <context>
@@ -2138,84 +2140,84 @@ Read from the file as %2</source>
     <message>
         <location filename="../app/sheet/SheetController.cpp" line="+52"/>
         <source>Columns</source>
-        <translation type="unfinished"></translation>
+        <translation>Colonnes</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Choose the parameters shown as columns</source>
-        <translation type="unfinished"></translation>
+        <translation>Choisir les paramètres affichés en colonnes</translation>
     </message>
     <message>
         <location line="+9"/>
         <source>Find a parameter</source>
-        <translation type="unfinished"></translation>
+        <translation>Chercher un paramètre</translation>
     </message>
     <message>
         <location line="+12"/>
         <location line="+255"/>
         <source>Restore Default Columns</source>
-        <translation type="unfinished"></translation>
+        <translation>Rétablir les colonnes par défaut</translation>
     </message>
     <message>
         <location line="-236"/>
         <source>Mark Differences</source>
-        <translation type="unfinished"></translation>
+        <translation>Marquer les différences</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Mark the cells that differ from their column&apos;s most common value</source>
-        <translation type="unfinished"></translation>
+        <translation>Marquer les cellules qui diffèrent de la valeur la plus courante de leur colonne</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Export</source>
-        <translation type="unfinished">Exporter</translation>
+        <translation>Exporter</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Export as CSV…</source>
-        <translation type="unfinished"></translation>
+        <translation>Exporter en CSV…</translation>
     </message>
     <message>
         <location line="+3"/>
         <source>Export as HTML…</source>
-        <translation type="unfinished"></translation>
+        <translation>Exporter en HTML…</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Without Private Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Sans les informations privées</translation>
     </message>
     <message>
         <location line="+54"/>
         <location line="+219"/>
         <source>Copy</source>
-        <translation type="unfinished">Copier</translation>
+        <translation>Copier</translation>
     </message>
     <message>
         <location line="-64"/>
         <source>Sort Ascending</source>
-        <translation type="unfinished"></translation>
+        <translation>Tri croissant</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Sort Descending</source>
-        <translation type="unfinished"></translation>
+        <translation>Tri décroissant</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Remove Column</source>
-        <translation type="unfinished"></translation>
+        <translation>Retirer la colonne</translation>
     </message>
     <message>
         <location line="+4"/>
         <source>Keep List Order</source>
-        <translation type="unfinished"></translation>
+        <translation>Conserver l’ordre de la liste</translation>
     </message>
     <message numerus="yes">
         <location line="+80"/>
         <source>%n file(s)</source>
-        <translation type="unfinished">
+        <translation>
             <numerusform>%n fichier</numerusform>
             <numerusform>%n fichiers</numerusform>
         </translation>
@@ -2224,27 +2226,27 @@ Read from the file as %2</source>
         <location line="+9"/>
         <location line="+23"/>
         <source>Export Sheet</source>
-        <translation type="unfinished"></translation>
+        <translation>Exporter le tableau</translation>
     </message>
     <message>
         <location line="-18"/>
         <source>HTML files (*.html)</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers HTML (*.html)</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>CSV files (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Fichiers CSV (*.csv)</translation>
     </message>
     <message>
         <location line="+2"/>
         <source>Veltrix Sheet</source>
-        <translation type="unfinished"></translation>
+        <translation>Tableau Veltrix</translation>
     </message>
     <message>
         <location line="+17"/>
         <source>The sheet could not be written to “%1”: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Le tableau n’a pas pu être écrit dans « %1 » : %2</translation>
     </message>
 </context>
 <context>
