@@ -94,6 +94,13 @@ TEST_F(TheAnalyzerLauncher, forksEachHelperFromACopyOfThisProgramInAGroupOfItsOw
     }
 }
 
+// AddressSanitizer takes a SIGSEGV itself and ends the process with SIGABRT (abort_on_error).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kCrashSignal = SIGABRT;
+#else
+constexpr int kCrashSignal = SIGSEGV;
+#endif
+
 TEST_F(TheAnalyzerLauncher, tellsHowEachHelperEnded)
 {
     struct Case {
@@ -104,7 +111,7 @@ TEST_F(TheAnalyzerLauncher, tellsHowEachHelperEnded)
         int exitStatus;
     };
     const Case cases[] = {
-        {"crash", SIGSEGV, Type::Analyse, SIGSEGV, 0},
+        {"crash", SIGSEGV, Type::Analyse, kCrashSignal, 0},
         {"a request it does not know", 0, Type('?'), 0, 1},
     };
     for (const Case& c : cases) {
