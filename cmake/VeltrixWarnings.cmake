@@ -1,6 +1,7 @@
 # Warnings for our own targets only; CI turns them into errors.
 add_library(veltrix_warnings INTERFACE)
-target_compile_options(veltrix_warnings INTERFACE -Wall -Wextra)
+# Aggregates name only the fields they set; the others keep their default member initialisers.
+target_compile_options(veltrix_warnings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 if(DEFINED ENV{CI} AND NOT "$ENV{CI}" STREQUAL "" AND NOT "$ENV{CI}" STREQUAL "false")
   target_compile_options(veltrix_warnings INTERFACE -Werror)
 endif()
