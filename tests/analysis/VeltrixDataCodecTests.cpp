@@ -143,8 +143,9 @@ void expectSame(const VeltrixData& a, const VeltrixData& b)
         if (const auto& streams = a.dict()->general.streams) {
             expectSameNodes(streams->content, b.dict()->general.streams->content);
             ASSERT_EQ(streams->dict.has_value(), b.dict()->general.streams->dict.has_value());
-            if (streams->dict)
+            if (streams->dict) {
                 EXPECT_EQ(streams->dict->container, b.dict()->general.streams->dict->container);
+            }
         }
     }
     ASSERT_EQ(a.toolInfo() == nullptr, b.toolInfo() == nullptr);

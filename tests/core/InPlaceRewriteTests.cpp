@@ -151,8 +151,9 @@ TEST_F(AnInPlaceRewrite, leavesTheOldOrTheNewContentWhenKilledAtAnyStep)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "killed at that step";
-        if (c.step == Step::Overwriting)
+        if (c.step == Step::Overwriting) {
             EXPECT_NE(contentOf(m_path), oldContent()) << "a mix, until the recovery";
+        }
         // What the process that saw its helper die does.
         const std::optional<bool> recovered = InPlaceRewrite::recover(m_path);
         ASSERT_TRUE(recovered.has_value());
