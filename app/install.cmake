@@ -6,8 +6,8 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/veltrix.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/veltrix.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-# The sizes the icon theme specification's hicolor theme lists, so that a desktop that looks up a
-# fixed size finds the icon there too (the specification allows SVG files in any size folder).
+# The sizes freedesktop's hicolor icon theme lists, so that a desktop that looks up a fixed size
+# finds the icon there too (SVG files are allowed in any size folder).
 foreach(size 16 22 24 32 48 64 128 256 512)
   install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/veltrix.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
