@@ -39,4 +39,24 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>SheetController</name>
+    <message numerus="yes">
+        <source>%n file(s)</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ExportSheet</name>
+    <message numerus="yes">
+        <source>%n export file(s) could not be written.</source>
+        <translation>
+            <numerusform>%n export file could not be written.</numerusform>
+            <numerusform>%n export files could not be written.</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>
