@@ -15,7 +15,15 @@
 // Failures: none; a sampler must not throw.
 namespace AnalysisProgress {
 
-enum class Stage : uint8_t { Idle = 0, ImageEngine = 1, MediaEngine = 2, TagTool = 3, FileReading = 4 };
+enum class Stage : uint8_t {
+    Idle = 0,
+    ImageEngine = 1,
+    MediaEngine = 2,
+    TagTool = 3,
+    FileReading = 4,
+    TimelineEngine = 5
+};
+constexpr Stage kLastStage = Stage::TimelineEngine; // a byte above it names no stage
 
 struct Snapshot {
     Stage stage = Stage::Idle;
@@ -30,6 +38,12 @@ Stage stage();
 void setStageListener(void (*listener)(Stage));
 void advance();
 Snapshot snapshot();
+
+// How much of the current work is done, in thousandths, for work that can tell it (the timeline's
+// reading of a file); -1 when it is unknown again. The listener hears every figure on the working
+// thread (the helper shares it with its worker); set once before any work runs. Null: nobody listens.
+void setPermille(int permille);
+void setPermilleListener(void (*listener)(int permille));
 
 // Sets a stage for its lifetime and puts the previous one back.
 class ScopedStage {

@@ -1,5 +1,6 @@
 #include "pipeline/analyzer/AnalyzerProcess.h"
 
+#include "core/AnalysisProgress.h"
 #include "core/Log.h"
 #include "pipeline/analyzer/AnalyzerLauncher.h"
 
@@ -183,7 +184,16 @@ quint8 AnalyzerProcess::stage() const
 {
     const quint8 stage =
         std::atomic_ref<quint8>(*static_cast<quint8*>(m_stagePage.get())).load(std::memory_order_relaxed);
-    return stage <= 4 ? stage : 0; // a child gone astray may leave anything there
+    // A child gone astray may leave anything there.
+    return stage <= static_cast<quint8>(AnalysisProgress::kLastStage) ? stage : 0;
+}
+
+int AnalyzerProcess::permille() const
+{
+    auto* figure =
+        reinterpret_cast<quint16*>(static_cast<char*>(m_stagePage.get()) + AnalyzerProtocol::kPermilleOffset);
+    const int told = std::atomic_ref<quint16>(*figure).load(std::memory_order_relaxed);
+    return told == 0 ? -1 : std::min(told - 1, 1000);
 }
 
 bool AnalyzerProcess::send(AnalyzerProtocol::Type type, const QByteArray& payload)
