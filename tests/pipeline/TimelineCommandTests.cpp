@@ -5,6 +5,7 @@
 #include "pipeline/analyzer/AnalyzerCommand.h"
 #include "pipeline/analyzer/HelperAnalysisSeam.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -38,41 +39,45 @@ TEST(TheTimelineCommand, answersTheSameThroughTheHelperAsInProcess)
 
 TEST(TheTimelineCommand, tellsItsProgressAndIsNeverCutShortWhileItReads)
 {
-    // MPEG-TS files may be joined end to end: a long file in a few lines.
-    QFile piece(kTimelineFixtures + "mpeg2.ts");
-    ASSERT_TRUE(piece.open(QIODevice::ReadOnly));
-    const QByteArray bytes = piece.readAll();
+    // A WAV file whose two gibibytes of samples are a hole: seconds to read, nothing on the disk.
+    constexpr quint32 kDataBytes = 2u << 30, kRate = 48000, kBytesPerSecond = kRate * 4;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QFile joined(dir.filePath("long.ts"));
-    ASSERT_TRUE(joined.open(QIODevice::WriteOnly));
-    constexpr int kPieces = 800;
-    for (int i = 0; i < kPieces; ++i)
-        ASSERT_EQ(joined.write(bytes), bytes.size());
-    joined.close();
+    QFile wave(dir.filePath("long.wav"));
+    ASSERT_TRUE(wave.open(QIODevice::WriteOnly));
+    QDataStream header(&wave);
+    header.setByteOrder(QDataStream::LittleEndian);
+    header.writeRawData("RIFF", 4);
+    header << quint32(kDataBytes + 36);
+    header.writeRawData("WAVEfmt ", 8);
+    header << quint32(16) << quint16(1) << quint16(2) << kRate << kBytesPerSecond << quint16(4) << quint16(16);
+    header.writeRawData("data", 4);
+    header << kDataBytes;
+    ASSERT_TRUE(wave.resize(44 + qint64(kDataBytes)));
+    wave.close();
 
     std::mutex lock;
     std::vector<int> seen;
     AnalyzerCommand::Options options;
-    // Shorter than the reading takes: only its progress keeps the helper alive. Not much shorter,
-    // so that a loaded machine that holds the helper back for a moment does not end it.
-    options.timeLimit = 400ms;
+    // Shorter than the reading takes (seconds): only its progress keeps the helper alive. Not much
+    // shorter, so that a loaded machine that holds the helper back for a moment does not end it.
+    options.timeLimit = 1000ms;
     options.progress = [&](int permille) {
         std::lock_guard guard(lock);
         seen.push_back(permille);
     };
     const EngineCommand::Result result =
-        AnalyzerCommand::start({EngineCommand::Kind::Timeline, joined.fileName(), {}}, nullptr, {}, options)
+        AnalyzerCommand::start({EngineCommand::Kind::Timeline, wave.fileName(), {}}, nullptr, {}, options)
             ->waitForResult();
     ASSERT_TRUE(result.ok) << result.failureReason.toStdString();
     const std::optional<FileTimeline> timeline = EngineCommand::timelineOf(result);
     ASSERT_TRUE(timeline);
-    EXPECT_EQ(timeline->fileSize, static_cast<uint64_t>(bytes.size()) * kPieces);
-    ASSERT_FALSE(timeline->streams.isEmpty());
-    EXPECT_EQ(timeline->streams[0].packets, 100u * kPieces);
+    ASSERT_EQ(timeline->streams.size(), 1);
+    EXPECT_EQ(timeline->streams[0].bytes, kDataBytes);
+    EXPECT_EQ(timeline->streams[0].buckets.size(), (kDataBytes + kBytesPerSecond - 1) / kBytesPerSecond);
 
     std::lock_guard guard(lock);
-    ASSERT_FALSE(seen.empty());
+    ASSERT_GE(seen.size(), 2u) << "the reading's progress is told as it goes";
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_GE(seen.front(), 0);
     EXPECT_LE(seen.back(), 1000);
