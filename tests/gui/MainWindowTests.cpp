@@ -193,8 +193,10 @@ TEST_F(TheMainWindow, searchesTheShownResultCopiesItsSummaryAndWrapsOnRequest)
     EXPECT_FALSE(topLevelNames(tree).contains("Video"));
     pressKey(field, Qt::Key_Escape);
     EXPECT_EQ(tree->rowCount(), groups);
-    settle(300);
-    EXPECT_FALSE(window->myView()->isExtSearchBarVisible());
+    // The bar slides away in 200 ms of animation, but each of its steps lays the tab out again: on a
+    // starved processor that takes far longer than a fixed wait allowed, so the end is awaited.
+    EXPECT_TRUE(processEventsUntil([window] { return !window->myView()->isExtSearchBarVisible(); }))
+        << "the search bar stays after Escape";
 
     QGuiApplication::clipboard()->clear();
     window->action("copyGeneralInfo")->trigger();
