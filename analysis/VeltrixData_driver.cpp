@@ -9,6 +9,7 @@
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolImageInfo.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -71,9 +72,11 @@ bool doProcessWithImages(const QString& path, const AnalysisOptions& options, Ta
         damage.clear();
         image = oEXIV2::initWithHeifFilePath(path, options.legacyTextEncoding, &damage);
         if (!image && !damage.isEmpty())
-            AnalysisProgress::setPriorRejection(QStringLiteral("damaged HEIF: %1").arg(damage).toStdString());
+            AnalysisProgress::setPriorRejection(
+                QCoreApplication::translate("VeltrixData", "damaged HEIF: %1").arg(damage).toStdString());
     } else if (!image && !damage.isEmpty()) {
-        AnalysisProgress::setPriorRejection(QStringLiteral("damaged image: %1").arg(damage).toStdString());
+        AnalysisProgress::setPriorRejection(
+            QCoreApplication::translate("VeltrixData", "damaged image: %1").arg(damage).toStdString());
     }
     if (image && image->isImage()) {
         findings.isImage = true;

@@ -922,7 +922,7 @@
         <translation>l’analyseur</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+55"/>
         <source>reading the file stopped making progress</source>
         <translation>la lecture du fichier ne progresse plus</translation>
     </message>
@@ -930,6 +930,11 @@
         <location line="+1"/>
         <source>%1 stopped responding</source>
         <translation>%1 ne répond plus</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 stopped making progress</source>
+        <translation>%1 ne progresse plus</translation>
     </message>
     <message>
         <location line="+6"/>
@@ -2051,6 +2056,11 @@ Lu dans le fichier avec le codage %2</translation>
         <source>How IPTC and Exif text that is not Unicode and does not name its encoding is read</source>
         <translation>Comment est lu le texte IPTC et Exif qui n’est pas en Unicode et n’indique pas son codage</translation>
     </message>
+    <message>
+        <location/>
+        <source>Once an engine has read the whole file, give up after it makes no progress for:</source>
+        <translation>Quand un moteur a lu tout le fichier, l’abandonner s’il ne progresse plus pendant :</translation>
+    </message>
 </context>
 <context>
     <name>PreviewPanel</name>
@@ -2271,6 +2281,19 @@ Lu dans le fichier avec le codage %2</translation>
         <location line="+3"/>
         <source>Veltrix %1 is the latest version.</source>
         <translation>Veltrix %1 est la dernière version.</translation>
+    </message>
+</context>
+<context>
+    <name>VeltrixData</name>
+    <message>
+        <location filename="../analysis/VeltrixData_driver.cpp" line="+76"/>
+        <source>damaged HEIF: %1</source>
+        <translation>HEIF endommagé : %1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>damaged image: %1</source>
+        <translation>image endommagée : %1</translation>
     </message>
 </context>
 </TS>

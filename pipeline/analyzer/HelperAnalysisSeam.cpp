@@ -96,7 +96,7 @@ QString HelperAnalysisSeam::stoppedRespondingReason(Stage stage)
 
 QString HelperAnalysisSeam::stoppedMakingProgressReason(Stage stage)
 {
-    return QStringLiteral("%1 stopped making progress").arg(engineName(stage));
+    return QCoreApplication::translate("HelperAnalysisSeam", "%1 stopped making progress").arg(engineName(stage));
 }
 
 QString HelperAnalysisSeam::crashedReason(Stage stage, int signal, int exitStatus)
