@@ -9,6 +9,7 @@
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolImageInfo.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -17,6 +18,18 @@ bool isHeifMimeType(const std::optional<QString>& mime)
 {
     return mime == QLatin1String("image/heic") || mime == QLatin1String("image/heif") ||
            mime == QLatin1String("image/avif");
+}
+
+// An ISO base media file whose major brand is a HEIF or AVIF still-image brand.
+bool isHeifBrandFile(const QString& path)
+{
+    const std::optional<QStringList> brands = oEXIV2::compatibleBrandsInFile(path);
+    if (!brands || brands->isEmpty())
+        return false;
+    const QString& major = brands->constFirst();
+    return major.startsWith(QLatin1String("hei")) || major.startsWith(QLatin1String("hev")) ||
+           major.startsWith(QLatin1String("avi")) || major == QLatin1String("mif1") || major == QLatin1String("msf1") ||
+           major == QLatin1String("miaf");
 }
 
 // The record when the assembly gave both halves.
@@ -50,9 +63,21 @@ bool doProcessWithImages(const QString& path, const AnalysisOptions& options, Ta
 {
     // The stages tell a watcher which engine a stuck or crashed analysis was in.
     AnalysisProgress::setStage(AnalysisProgress::Stage::ImageEngine);
-    std::unique_ptr<oEXIV2> image = oEXIV2::initWithFilename(path, options.legacyTextEncoding);
-    if (image && isHeifMimeType(image->data().mimeType))
-        image = oEXIV2::initWithHeifFilePath(path, options.legacyTextEncoding);
+    // A still image the image libraries find damaged still goes to the other engines; their
+    // failure then names this one too.
+    QString damage;
+    std::unique_ptr<oEXIV2> image = oEXIV2::initWithFilename(path, options.legacyTextEncoding, &damage);
+    // HEIF is libheif's to read: a HEIF file Exiv2 fails on still goes to it.
+    if (image ? isHeifMimeType(image->data().mimeType) : !damage.isEmpty() && isHeifBrandFile(path)) {
+        damage.clear();
+        image = oEXIV2::initWithHeifFilePath(path, options.legacyTextEncoding, &damage);
+        if (!image && !damage.isEmpty())
+            AnalysisProgress::setPriorRejection(
+                QCoreApplication::translate("VeltrixData", "damaged HEIF: %1").arg(damage).toStdString());
+    } else if (!image && !damage.isEmpty()) {
+        AnalysisProgress::setPriorRejection(
+            QCoreApplication::translate("VeltrixData", "damaged image: %1").arg(damage).toStdString());
+    }
     if (image && image->isImage()) {
         findings.isImage = true;
         GeneralInfo general = ImageAssembly::prepareExiv2General(path, options, *image);

@@ -10,6 +10,18 @@ std::atomic<uint8_t> g_stage{0};
 std::atomic<uint64_t> g_ticks{0};
 std::atomic<void (*)(Stage)> g_listener{nullptr};
 std::atomic<void (*)(int)> g_permilleListener{nullptr};
+std::atomic<int> g_engineCalls{0};
+
+struct PriorRejection {
+    std::mutex lock;
+    std::string reason; // guarded by lock
+};
+
+PriorRejection& priorRejectionSlot()
+{
+    static PriorRejection slot;
+    return slot;
+}
 
 struct SamplerSlot {
     std::mutex lock;
@@ -29,6 +41,8 @@ void setStage(Stage stage)
 {
     const auto previous = static_cast<Stage>(g_stage.exchange(static_cast<uint8_t>(stage), std::memory_order_relaxed));
     advance();
+    if (stage == Stage::Idle)
+        setPriorRejection({});
     if (previous != stage)
         if (auto* listener = g_listener.load(std::memory_order_relaxed))
             listener(stage);
@@ -74,7 +88,33 @@ Snapshot snapshot()
             }
         }
     }
-    return {stage(), g_ticks.load(std::memory_order_relaxed)};
+    return {stage(), g_ticks.load(std::memory_order_relaxed), g_engineCalls.load(std::memory_order_relaxed) > 0};
+}
+
+ScopedEngineCall::ScopedEngineCall()
+{
+    g_engineCalls.fetch_add(1, std::memory_order_relaxed);
+    advance();
+}
+
+ScopedEngineCall::~ScopedEngineCall()
+{
+    g_engineCalls.fetch_sub(1, std::memory_order_relaxed);
+    advance();
+}
+
+void setPriorRejection(const std::string& reason)
+{
+    PriorRejection& slot = priorRejectionSlot();
+    std::lock_guard lock(slot.lock);
+    slot.reason = reason;
+}
+
+std::string priorRejection()
+{
+    PriorRejection& slot = priorRejectionSlot();
+    std::lock_guard lock(slot.lock);
+    return slot.reason;
 }
 
 ScopedStage::ScopedStage(Stage stage) : m_previous(AnalysisProgress::stage())

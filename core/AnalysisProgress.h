@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // How far the analysis running in this process has come, for a watcher that must tell a slow
 // analysis from a stuck one (the analyzer helper reports it to its worker). The analysis marks the
@@ -27,7 +28,8 @@ constexpr Stage kLastStage = Stage::TimelineEngine; // a byte above it names no 
 
 struct Snapshot {
     Stage stage = Stage::Idle;
-    uint64_t ticks = 0; // grows whenever the analysis moves on; never goes back
+    uint64_t ticks = 0;        // grows whenever the analysis moves on; never goes back
+    bool inEngineCall = false; // inside an engine's own reading of the file (ScopedEngineCall)
     bool operator==(const Snapshot&) const = default;
 };
 
@@ -56,6 +58,23 @@ public:
 private:
     Stage m_previous;
 };
+
+// Marks, for its lifetime, a library call that reads the file and that this process cannot look
+// into (the media library's opening, Exiv2's and libheif's reading). A watcher that sees such a call
+// reach the end of the file and then move no more gives it only a short grace: the data is all
+// read, so what is left is the engine's own work, which shows in its progress figure if anywhere.
+class ScopedEngineCall {
+public:
+    ScopedEngineCall();
+    ~ScopedEngineCall();
+    ScopedEngineCall(const ScopedEngineCall&) = delete;
+    ScopedEngineCall& operator=(const ScopedEngineCall&) = delete;
+};
+
+// Why an engine before the current one turned the file down ("damaged HEIF: <libheif's message>"),
+// so that a failure of the next engine can name both; empty when none did. setStage(Idle) clears it.
+void setPriorRejection(const std::string& reason);
+std::string priorRejection();
 
 // Registers, for its lifetime, a function answering an engine's own progress figure; snapshot()
 // counts every rise of that figure as progress. Unregistering waits for a sample in flight, so the

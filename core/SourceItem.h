@@ -16,7 +16,7 @@ struct SourceItem {
     bool isPrivateInfo = false;
     // The legacy encoding the engine decoded the value from ("windows-1252"); empty when the file
     // held the text as Unicode.
-    QString decodedFrom;
+    QString decodedFrom = {};
 
     bool operator==(const SourceItem&) const = default;
 };

@@ -95,6 +95,8 @@ const QList<std::pair<QString, QVariant>>& Settings::registeredDefaults()
         entry(K::analyzeInProcess, false),
         // Seconds without any progress after which the helper's analysis is given up.
         entry(K::analyzerTimeLimit, 20.0),
+        // Seconds an engine that has read the whole file may go on without progress of its own.
+        entry(K::analyzerEndGrace, 2.0),
     };
     return defaults;
 }

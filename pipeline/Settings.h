@@ -75,6 +75,7 @@ inline constexpr SettingKey<int> MTMode{QLatin1String("MTMode")};
 inline constexpr SettingKey<bool> debugDataCacher{QLatin1String("debugDataCacher")}; // unregistered
 inline constexpr SettingKey<bool> analyzeInProcess{QLatin1String("analyzeInProcess")};
 inline constexpr SettingKey<double> analyzerTimeLimit{QLatin1String("analyzerTimeLimit")};
+inline constexpr SettingKey<double> analyzerEndGrace{QLatin1String("analyzerEndGrace")};
 } // namespace SettingKeys
 
 // Every user setting, over one INI file in the XDG config folder ("Veltrix/Veltrix.ini"), with the

@@ -824,7 +824,7 @@
         <translation>%1 kb/s</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Stream %1: %2%3</source>
         <translation>Flux %1 : %2%3</translation>
     </message>
@@ -1040,7 +1040,7 @@
         <translation>l’analyseur</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+55"/>
         <source>reading the file stopped making progress</source>
         <translation>la lecture du fichier ne progresse plus</translation>
     </message>
@@ -1048,6 +1048,11 @@
         <location line="+1"/>
         <source>%1 stopped responding</source>
         <translation>%1 ne répond plus</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 stopped making progress</source>
+        <translation>%1 ne progresse plus</translation>
     </message>
     <message>
         <location line="+6"/>
@@ -2169,6 +2174,11 @@ Lu dans le fichier avec le codage %2</translation>
         <source>How IPTC and Exif text that is not Unicode and does not name its encoding is read</source>
         <translation>Comment est lu le texte IPTC et Exif qui n’est pas en Unicode et n’indique pas son codage</translation>
     </message>
+    <message>
+        <location/>
+        <source>Once an engine has read the whole file, give up after it makes no progress for:</source>
+        <translation>Quand un moteur a lu tout le fichier, l’abandonner s’il ne progresse plus pendant :</translation>
+    </message>
 </context>
 <context>
     <name>PreviewPanel</name>
@@ -2495,12 +2505,12 @@ Lu dans le fichier avec le codage %2</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location line="+268"/>
+        <location line="+267"/>
         <source>Read Again</source>
         <translation>Relire</translation>
     </message>
     <message>
-        <location line="-267"/>
+        <location line="-266"/>
         <source>Read the file&apos;s packets again</source>
         <translation>Relire les paquets du fichier</translation>
     </message>
@@ -2596,7 +2606,7 @@ Lu dans le fichier avec le codage %2</translation>
         <translation>Lecture des paquets de %1…</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+16"/>
         <source>Cancelled</source>
         <translation>Annulé</translation>
     </message>
@@ -2783,6 +2793,19 @@ Lu dans le fichier avec le codage %2</translation>
         <location line="+3"/>
         <source>Veltrix %1 is the latest version.</source>
         <translation>Veltrix %1 est la dernière version.</translation>
+    </message>
+</context>
+<context>
+    <name>VeltrixData</name>
+    <message>
+        <location filename="../analysis/VeltrixData_driver.cpp" line="+76"/>
+        <source>damaged HEIF: %1</source>
+        <translation>HEIF endommagé : %1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>damaged image: %1</source>
+        <translation>image endommagée : %1</translation>
     </message>
 </context>
 <context>

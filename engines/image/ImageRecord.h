@@ -21,7 +21,7 @@ struct ExifEntry {
     QString value; // the library's interpreted value, or "(Binary data, N bytes)"
     QString label; // display label; the tag name when the library has none
     QString ifd;
-    QString decodedFrom; // the legacy encoding the value was read in; empty for UTF-8 and UTF-16
+    QString decodedFrom = {}; // the legacy encoding the value was read in; empty for UTF-8 and UTF-16
     bool operator==(const ExifEntry&) const = default;
 };
 
@@ -29,7 +29,7 @@ struct ExifEntry {
 struct IptcEntry {
     QString label;
     QString value;
-    QString decodedFrom; // as for ExifEntry; set when any joined dataset needed it
+    QString decodedFrom = {}; // as for ExifEntry; set when any joined dataset needed it
     bool operator==(const IptcEntry&) const = default;
 };
 

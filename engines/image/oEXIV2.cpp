@@ -4,6 +4,7 @@
 #include "engines/image/ImageRules.h"
 #include "engines/image/LegacyText.h"
 
+#include "core/AnalysisProgress.h"
 #include "core/Log.h"
 
 #include <QStringDecoder>
@@ -455,8 +456,9 @@ QString usableEncoding(const QString& name)
 
 } // namespace
 
-std::unique_ptr<oEXIV2> oEXIV2::initWithFilename(const QString& path, const QString& legacyEncoding)
+std::unique_ptr<oEXIV2> oEXIV2::initWithFilename(const QString& path, const QString& legacyEncoding, QString* failure)
 {
+    const AnalysisProgress::ScopedEngineCall call;
     try {
         Exiv2::Image::AutoPtr image = exiv2support::openGuarded(path);
         if (!image.get())
@@ -469,8 +471,12 @@ std::unique_ptr<oEXIV2> oEXIV2::initWithFilename(const QString& path, const QStr
         object->m_isImage = true;
         Reader{*object, object->m_data, usableEncoding(legacyEncoding)}.prepareData(*image);
         return object;
+    } catch (const Exiv2::AnyError& error) {
+        // Unknown or damaged files are simply not images for this engine; a damaged one is named.
+        if (failure && error.code() != Exiv2::kerFileContainsUnknownImageType)
+            *failure = QString::fromLocal8Bit(error.what());
+        return nullptr;
     } catch (...) {
-        // Unknown or damaged files are simply not images for this engine.
         return nullptr;
     }
 }

@@ -51,11 +51,16 @@ public:
     // object and reads the file again with initWithHeifFilePath.
     // legacyEncoding decodes IPTC and Exif text that is neither UTF-8 nor declared otherwise
     // (a name LegacyText knows; empty or unknown: its default).
-    static std::unique_ptr<oEXIV2> initWithFilename(const QString& path, const QString& legacyEncoding = {});
+    // failure (when given) receives the library's message when it took the file for an image of a
+    // type it knows and then failed on it (a damaged file); it stays untouched otherwise.
+    static std::unique_ptr<oEXIV2> initWithFilename(const QString& path, const QString& legacyEncoding = {},
+                                                    QString* failure = nullptr);
     // The same from bytes, without the brand and MIME checks; filepath stays absent.
     static std::unique_ptr<oEXIV2> initWithMemData(const QByteArray& bytes, const QString& legacyEncoding = {});
-    // HEIF, HEIC and AVIF through libheif; null on any libheif error ("libheif: %s" is logged).
-    static std::unique_ptr<oEXIV2> initWithHeifFilePath(const QString& path, const QString& legacyEncoding = {});
+    // HEIF, HEIC and AVIF through libheif; null on any libheif error ("libheif: %s" is logged, and
+    // given to failure when asked for).
+    static std::unique_ptr<oEXIV2> initWithHeifFilePath(const QString& path, const QString& legacyEncoding = {},
+                                                        QString* failure = nullptr);
 
     // The major brand, then the compatible brands in file order; null when the file cannot be
     // read or is shorter than 12 bytes.

@@ -31,6 +31,9 @@ struct oEXIV2Private {
     static void runStepOnMemory(oEXIV2& object, ImageRecord& record, const QByteArray& bytes, MemoryStep step,
                                 const QString& legacyEncoding);
 
+    // initWithHeifFilePath's reading, without its bookkeeping.
+    static std::unique_ptr<oEXIV2> readHeifFile(const QString& path, const QString& legacyEncoding);
+
     static void setRaw(oEXIV2& object, bool raw) { object.m_isRaw = raw; }
     static void setIsImage(oEXIV2& object, bool image) { object.m_isImage = image; }
     static void setData(oEXIV2& object, ImageRecord record) { object.m_data = std::move(record); }

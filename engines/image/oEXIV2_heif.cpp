@@ -3,6 +3,7 @@
 #include "engines/image/ImageRules.h"
 #include "engines/image/oEXIV2Private.h"
 
+#include "core/AnalysisProgress.h"
 #include "core/FileWriting.h"
 #include "core/Log.h"
 
@@ -78,11 +79,15 @@ qsizetype tiffHeaderOffset(const QByteArray& block)
     return -1;
 }
 
+// The message of the last libheif error on this thread, for initWithHeifFilePath's caller.
+thread_local std::string t_heifFailure;
+
 bool failed(const heif_error& error)
 {
     if (error.code == heif_error_Ok)
         return false;
     VLOG("libheif: %s", error.message ? error.message : "");
+    t_heifFailure = error.message ? error.message : "unknown error";
     return true;
 }
 
@@ -156,13 +161,24 @@ std::optional<QString> oEXIV2::imageFormatInFile(const QString& path)
     return std::nullopt;
 }
 
-std::unique_ptr<oEXIV2> oEXIV2::initWithHeifFilePath(const QString& path, const QString& legacyEncoding)
+std::unique_ptr<oEXIV2> oEXIV2::initWithHeifFilePath(const QString& path, const QString& legacyEncoding,
+                                                     QString* failure)
+{
+    const AnalysisProgress::ScopedEngineCall call;
+    t_heifFailure.clear();
+    std::unique_ptr<oEXIV2> object = oEXIV2Private::readHeifFile(path, legacyEncoding);
+    if (!object && failure && !t_heifFailure.empty())
+        *failure = QString::fromStdString(t_heifFailure);
+    return object;
+}
+
+std::unique_ptr<oEXIV2> oEXIV2Private::readHeifFile(const QString& path, const QString& legacyEncoding)
 {
     if (!oEXIV2Private::isRegularFile(path))
         return nullptr;
     std::unique_ptr<oEXIV2> object = oEXIV2Private::create();
     object->m_filepath = path;
-    const std::optional<QString> format = imageFormatInFile(path);
+    const std::optional<QString> format = oEXIV2::imageFormatInFile(path);
 
     const HeifContext context(heif_context_alloc());
     if (!context)
@@ -231,7 +247,7 @@ std::unique_ptr<oEXIV2> oEXIV2::initWithHeifFilePath(const QString& path, const 
         QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(primary.get())), '\0');
         // An nclx description has no raw profile: the fetch fails and nothing is added.
         if (!icc.isEmpty() && heif_image_handle_get_raw_color_profile(primary.get(), icc.data()).code == heif_error_Ok)
-            _prepareColorProfileWithData(icc, dictionary.result);
+            oEXIV2::_prepareColorProfileWithData(icc, dictionary.result);
     }
 
     object->m_data = prepareData(dictionary);

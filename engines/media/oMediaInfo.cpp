@@ -54,6 +54,7 @@ bool openHandle(void* handle, const QString& path)
         // Opening parses the file and cannot be interrupted; its progress figure, which the library
         // lets another thread read, is what tells a long stream from a stuck parser.
         const AnalysisProgress::ScopedSampler sampler([handle] { return uint64_t(MediaInfo_State_Get(handle)); });
+        const AnalysisProgress::ScopedEngineCall call;
         return MediaInfo_Open(handle, oMediaInfo::WCharString(path).c_str()) != 0;
     } catch (...) {
         return false;

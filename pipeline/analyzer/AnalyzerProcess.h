@@ -24,7 +24,10 @@ enum class Type : quint8 {
     Analyse = 'A', // path and analysis options; answered by Result or Failed
     Command = 'C', // an engine command outside the analysis (AnalyzerCommand); answered by CommandDone
     // From the helper.
-    Progress = 'P',    // one byte: the stage the helper is in; sent when ready and while work advances
+    // The stage the helper is in, then one byte of flags (1: an engine call has read to the end of
+    // the file) and why an earlier engine turned the file down (UTF-8, may be empty); sent when
+    // ready and while work advances. A one-byte payload is the stage alone.
+    Progress = 'P',
     Result = 'R',      // the encoded VeltrixData (VeltrixDataCodec)
     Failed = 'F',      // UTF-8 reason, empty when the engine simply could not read the file
     CommandDone = 'D', // the command's answer (AnalyzerCommand)

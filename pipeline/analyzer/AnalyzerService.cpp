@@ -9,6 +9,7 @@
 
 #include <tagrelay/TagrelayStayOpenProcess.h>
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -21,6 +22,8 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using AnalyzerProtocol::Type;
@@ -76,9 +79,62 @@ std::optional<AnalyzerProtocol::Message> readMessage()
     return AnalyzerProtocol::Message{static_cast<Type>(body[0]), body.mid(1)};
 }
 
-void reportStage(AnalysisProgress::Stage stage)
+// A beat: the stage, whether the engine has read to the end of the file, and why an earlier engine
+// turned the file down (for the worker's reason should it give this one up).
+void reportStage(AnalysisProgress::Stage stage, bool atEnd = false)
 {
-    writeFrame(Type::Progress, QByteArray(1, static_cast<char>(stage)));
+    QByteArray payload(1, static_cast<char>(stage));
+    payload.append(static_cast<char>(atEnd ? 1 : 0));
+    payload.append(QByteArray::fromStdString(AnalysisProgress::priorRejection()));
+    writeFrame(Type::Progress, payload);
+}
+
+// The file being analysed, by device and inode: the engines reach it by any name.
+struct Subject {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    quint64 generation = 0; // changes with every analysis
+};
+std::mutex g_subjectLock;
+Subject g_subject; // guarded by g_subjectLock; inode 0 while nothing is analysed
+
+void setSubject(const QString& path)
+{
+    struct stat info {};
+    const bool known = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    std::lock_guard lock(g_subjectLock);
+    g_subject = {known ? info.st_dev : 0, known ? info.st_ino : 0, known ? info.st_size : 0, g_subject.generation + 1};
+}
+
+Subject subject()
+{
+    std::lock_guard lock(g_subjectLock);
+    return g_subject;
+}
+
+// The furthest position of the process's open descriptors on the subject: how far its engine has
+// read. Reading the same bytes again moves nothing; 0 when it has none open.
+off_t furthestPosition(int pid, const Subject& file)
+{
+    off_t furthest = 0;
+    const QString folder = QStringLiteral("/proc/%1/").arg(pid);
+    QDir fds(folder + QStringLiteral("fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &info) != 0 || info.st_ino != file.inode ||
+            info.st_dev != file.device)
+            continue;
+        QFile fdinfo(folder + QStringLiteral("fdinfo/") + fd);
+        if (!fdinfo.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = fdinfo.read(256);
+        const qsizetype at = text.indexOf("pos:");
+        if (at >= 0)
+            furthest =
+                std::max<off_t>(furthest, text.mid(at + 4, text.indexOf('\n', at) - at - 4).trimmed().toLongLong());
+    }
+    return furthest;
 }
 
 // Every change of stage, for the worker to read should this process die or hang in it.
@@ -95,16 +151,20 @@ void markPermille(int permille)
                                             std::memory_order_relaxed);
 }
 
-// Processor time used by a process so far, in clock ticks; 0 when it cannot be read.
-unsigned long long processorTime(int pid)
+// Bytes a process has read and written so far ("rchar" and "wchar"); 0 when it cannot be told.
+unsigned long long bytesMoved(int pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (pid <= 0 || !io.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray line = stat.readAll();
-    // The command name may hold spaces and parentheses: the fields start after the last ")".
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields[11].toULongLong() + fields[12].toULongLong() : 0;
+    const QByteArray text = io.readAll();
+    unsigned long long total = 0;
+    for (const char* field : {"rchar: ", "wchar: "}) {
+        const qsizetype at = text.indexOf(field);
+        if (at >= 0)
+            total += text.mid(at + 7, text.indexOf('\n', at) - at - 7).toULongLong();
+    }
+    return total;
 }
 
 // Bytes the analysing thread (the main one) has read so far; 0 when it cannot be told. Only that
@@ -119,45 +179,105 @@ unsigned long long bytesRead()
     return at < 0 ? 0 : text.mid(at + 7, text.indexOf('\n', at) - at - 7).toULongLong();
 }
 
-// Beats only while the analysis moves on, so that a stuck engine falls silent. Besides the marks of
-// the analysis, reading counts: an engine that scans a long file without telling its progress
-// (the media library looking for a known format in gigabytes of unknown data) still reads it, while
-// an engine caught in a loop reads nothing. ExifTool answers a request only at its end, so while it
-// works, the processor time it spends is its progress.
+// Beats only while the analysis gets new data, so that a stuck engine falls silent. Progress is a
+// mark of the analysis (a digest's block, a stage, a rise of the media library's own figure), the
+// furthest position read in the file growing (an engine scanning gigabytes of unknown data moves
+// on, one reading the same bytes again does not), or, for ExifTool, its reading and writing. Processor
+// time is no progress: an engine spinning on a damaged file burns it too.
+// Each beat also says whether an engine call has read to the end of the file; the worker then
+// allows only its short grace of silence.
 [[noreturn]] void heartbeat(std::chrono::milliseconds interval)
 {
     AnalysisProgress::Snapshot last = AnalysisProgress::snapshot();
-    unsigned long long lastExifToolTime = 0;
     unsigned long long lastBytesRead = bytesRead();
+    unsigned long long readAtStart = lastBytesRead;
+    unsigned long long lastExifToolOutput = 0;
+    quint64 generation = 0;
+    off_t furthest = 0;
+    bool wasAtEnd = false;
     for (;;) {
         std::this_thread::sleep_for(interval);
         const AnalysisProgress::Snapshot now = AnalysisProgress::snapshot();
+        const Subject file = subject();
+        if (file.generation != generation) {
+            generation = file.generation;
+            furthest = 0;
+            readAtStart = lastBytesRead;
+        }
+        off_t reach = furthest;
+        if (file.inode != 0) {
+            reach = std::max(reach, furthestPosition(::getpid(), file));
+            if (now.stage == AnalysisProgress::Stage::TagTool && g_exiftoolPid.load() > 0)
+                reach = std::max(reach, furthestPosition(g_exiftoolPid.load(), file));
+        }
+        bool moved = now.ticks != last.ticks || reach > furthest;
+        furthest = reach;
         const unsigned long long read = bytesRead();
-        bool moved = now.ticks != last.ticks || read > lastBytesRead;
         lastBytesRead = read;
         if (now.stage == AnalysisProgress::Stage::TagTool) {
-            const unsigned long long exifToolTime = processorTime(g_exiftoolPid.load());
-            moved = moved || exifToolTime > lastExifToolTime;
-            lastExifToolTime = exifToolTime;
+            // ExifTool reading (its modules when it starts, then the file) and writing its answer,
+            // which the bridge reads on a thread of its own.
+            const unsigned long long output = bytesMoved(g_exiftoolPid.load());
+            moved = moved || output > lastExifToolOutput;
+            lastExifToolOutput = output;
         }
-        if (moved)
-            reportStage(now.stage);
+        // The whole file is read once the furthest position is its end, or once as many bytes as it
+        // holds have been read (a position sampled between reads may miss the end).
+        const bool atEnd = now.inEngineCall && file.inode != 0 && file.size > 0 &&
+                           (furthest >= file.size || read - readAtStart >= static_cast<unsigned long long>(file.size));
+        if (moved || atEnd != wasAtEnd)
+            reportStage(now.stage, atEnd);
+        wasAtEnd = atEnd;
         last = now;
     }
 }
 
 #ifdef VELTRIX_ANALYZER_TEST_REQUESTS
-// The tests' helper only: an analysis of "/veltrix-test/hang/N" or "/veltrix-test/crash/N" sets the
-// stage N first, as an engine would, then never returns or crashes there.
-void misbehaveOn(const QString& path)
+// The tests' helper only: reads FILE as an engine call would, slowly to its end (a slow disk), to
+// its end and then again and again (an engine spinning at the end of a damaged file), or its first
+// block again and again. Answers how it ended when it ends.
+QByteArray testRead(const QString& kind, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QByteArrayLiteral("cannot open the test file");
+    setSubject(path);
+    const AnalysisProgress::ScopedEngineCall call;
+    const bool slowly = kind == QLatin1String("slow");
+    char block[4096];
+    for (;;) {
+        if (kind == QLatin1String("reread"))
+            file.seek(0);
+        if (file.read(block, sizeof block) <= 0) {
+            if (slowly)
+                break;
+            file.seek(0);
+        }
+        if (slowly)
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    setSubject({});
+    return QByteArrayLiteral("read slowly to the end");
+}
+
+// The tests' helper only: an analysis of "/veltrix-test/KIND/N" or "/veltrix-test/KIND/N/FILE..." sets
+// the stage N first, as an engine would, then misbehaves: "hang" never returns, "crash" crashes, and
+// "slow", "spin" and "reread" read FILE (testRead); only "slow" returns, with its reply. False for
+// every other path.
+bool misbehaveOn(const QString& path, QByteArray& reply)
 {
     const QStringList parts = path.split(QLatin1Char('/'));
-    if (parts.size() != 4 || !parts[0].isEmpty() || parts[1] != QLatin1String("veltrix-test"))
-        return;
+    if (parts.size() < 4 || !parts[0].isEmpty() || parts[1] != QLatin1String("veltrix-test"))
+        return false;
     const uint stage = parts[3].toUInt();
     AnalysisProgress::setStage(stage <= static_cast<uint>(AnalysisProgress::kLastStage)
                                    ? static_cast<AnalysisProgress::Stage>(stage)
                                    : AnalysisProgress::Stage::Idle);
+    if (parts.size() > 4) {
+        reply = testRead(parts[2], QLatin1Char('/') + parts.mid(4).join(QLatin1Char('/')));
+        if (parts[2] == QLatin1String("slow"))
+            return true;
+    }
     if (parts[2] == QLatin1String("crash")) {
         ::signal(SIGSEGV, SIG_DFL);
         ::raise(SIGSEGV);
@@ -175,17 +295,22 @@ QByteArray analyse(const QByteArray& payload, std::unique_ptr<TagrelayStayOpenPr
     if (!AnalyzerProtocol::decodeAnalyse(payload, path, options))
         return QByteArrayLiteral("the analyzer received a broken request");
 #ifdef VELTRIX_ANALYZER_TEST_REQUESTS
-    misbehaveOn(path);
+    if (QByteArray reply; misbehaveOn(path, reply))
+        return reply;
 #endif
     if (!bridge && options.useExiftoolForVideo()) {
         bridge = TagrelayStayOpenProcess::init();
         g_exiftoolPid.store(bridge ? bridge->processId() : 0);
     }
+    setSubject(path);
+    const struct SubjectEnd {
+        ~SubjectEnd() { setSubject({}); }
+    } subjectEnd;
     try {
         const std::shared_ptr<VeltrixData> data =
             VeltrixData::dataAboutFileWithOptionsAndExifTool(path, options, bridge.get());
         if (!data)
-            return {};
+            return QByteArray::fromStdString(AnalysisProgress::priorRejection());
         answer = Type::Result;
         return VeltrixDataCodec::encode(*data);
     } catch (const std::exception& error) {

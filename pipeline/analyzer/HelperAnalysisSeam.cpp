@@ -63,9 +63,12 @@ SpareHelper& spareHelper()
 HelperOptions optionsFromSettings(const Settings& settings)
 {
     HelperOptions options;
-    const double limit = settings.value(QStringLiteral("analyzerTimeLimit")).toDouble();
+    const double limit = settings.get(SettingKeys::analyzerTimeLimit);
     if (limit > 0)
         options.timeLimit = std::chrono::milliseconds(static_cast<qint64>(limit * 1000));
+    const double grace = settings.get(SettingKeys::analyzerEndGrace);
+    if (grace > 0)
+        options.endGrace = std::chrono::milliseconds(static_cast<qint64>(grace * 1000));
     return options;
 }
 
@@ -91,6 +94,11 @@ QString HelperAnalysisSeam::stoppedRespondingReason(Stage stage)
     if (stage == Stage::FileReading)
         return QCoreApplication::translate("HelperAnalysisSeam", "reading the file stopped making progress");
     return QCoreApplication::translate("HelperAnalysisSeam", "%1 stopped responding").arg(engineName(stage));
+}
+
+QString HelperAnalysisSeam::stoppedMakingProgressReason(Stage stage)
+{
+    return QCoreApplication::translate("HelperAnalysisSeam", "%1 stopped making progress").arg(engineName(stage));
 }
 
 QString HelperAnalysisSeam::crashedReason(Stage stage, int signal, int exitStatus)
@@ -171,9 +179,16 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
         return data;
     }
 
+    // What the helper's beats told: an engine call has read the whole file, and an earlier engine
+    // turned the file down (named before the reason the later one is given up for).
+    bool atEnd = false;
+    QString priorRejection;
+    // Two beats at least: an engine at the end that still moves is heard within it.
+    const auto endGrace =
+        std::max<std::chrono::milliseconds>(m_options.endGrace, 2 * heartbeatFor(m_options.timeLimit));
     const auto giveUp = [&](const QString& reason) {
         dropProcess();
-        m_failureReason = reason;
+        m_failureReason = priorRejection.isEmpty() ? reason : priorRejection + QStringLiteral("; ") + reason;
         return nullptr;
     };
     const auto crashed = [&] {
@@ -210,10 +225,15 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
         case AnalyzerProcess::Received::Ended:
             return crashed();
         case AnalyzerProcess::Received::Nothing:
-            if (bytesArrived)
+            if (bytesArrived) {
                 lastHeard = std::chrono::steady_clock::now();
-            else if (std::chrono::steady_clock::now() - lastHeard > m_process->silenceLimit(m_options.timeLimit))
+            } else if (const auto silence = std::chrono::steady_clock::now() - lastHeard;
+                       atEnd && silence > std::min(endGrace, m_process->silenceLimit(m_options.timeLimit))) {
+                // All the data is read and the engine shows no work of its own: it is spinning.
+                return giveUp(stoppedMakingProgressReason(Stage(m_process->stage())));
+            } else if (silence > m_process->silenceLimit(m_options.timeLimit)) {
                 return giveUp(stoppedRespondingReason(Stage(m_process->stage())));
+            }
             continue;
         case AnalyzerProcess::Received::Message:
             lastHeard = std::chrono::steady_clock::now();
@@ -221,6 +241,8 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
         }
         switch (message.type) {
         case Type::Progress:
+            atEnd = message.payload.size() > 1 && (message.payload[1] & 1);
+            priorRejection = QString::fromUtf8(message.payload.mid(2));
             continue;
         case Type::Result: {
             m_sent.removeFirst();

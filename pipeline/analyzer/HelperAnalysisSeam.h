@@ -18,6 +18,9 @@ struct HelperOptions {
     // The helper is killed when it reports nothing for this long: progress, not total time, is
     // limited, so a long digest or a long stream that keeps reporting is never cut short.
     std::chrono::milliseconds timeLimit{20000};
+    // Once an engine call has read to the end of the file, the silence it is allowed: the data is
+    // all read, so an engine that shows no progress of its own for this long is spinning.
+    std::chrono::milliseconds endGrace{2000};
 };
 
 // Runs each analysis in the worker's veltrix-analyzer helper, started on first use. When the helper
@@ -57,6 +60,8 @@ public:
     // "the media engine stopped responding", "the analyzer crashed (signal 11)", ...
     static QString stoppedRespondingReason(AnalysisProgress::Stage stage);
     static QString crashedReason(AnalysisProgress::Stage stage, int signal, int exitStatus);
+    // "the media engine stopped making progress": given up after the grace at the end of the file.
+    static QString stoppedMakingProgressReason(AnalysisProgress::Stage stage);
 
 private:
     bool ensureProcess();

@@ -1,4 +1,5 @@
 #include "analysis/ImageAssembly.h"
+#include "core/AnalysisProgress.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 
@@ -153,4 +154,18 @@ TEST_F(ImageAssemblyTest, readsHeifThroughItsOwnReaderAndLeavesVideosToTheMediaE
     const auto png = analyse("plain.png");
     EXPECT_TRUE(png->isImage());
     EXPECT_EQ(groupNames(*png), (QStringList{QStringLiteral("File"), QStringLiteral("Image")}));
+}
+
+TEST_F(ImageAssemblyTest, namesTheDamageOfAHeifFileThatLibheifRejects)
+{
+    // Exiv2 and libheif both refuse the cut-off file; libheif, whose file it is, is named, and the
+    // media engine still gets its turn.
+    AnalysisProgress::setStage(AnalysisProgress::Stage::Idle);
+    const auto data = VeltrixData::dataAboutFileWithOptions(fixture("damaged.heic"), {});
+    EXPECT_FALSE(data && data->isImage());
+    const QString rejection = QString::fromStdString(AnalysisProgress::priorRejection());
+    EXPECT_TRUE(rejection.startsWith(QLatin1String("damaged HEIF: Invalid input"))) << rejection.toStdString();
+    EXPECT_TRUE(rejection.contains(QLatin1String("outside of file bounds"))) << rejection.toStdString();
+    AnalysisProgress::setStage(AnalysisProgress::Stage::Idle);
+    EXPECT_TRUE(AnalysisProgress::priorRejection().empty());
 }

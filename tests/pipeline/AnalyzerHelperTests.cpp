@@ -26,7 +26,8 @@ namespace {
 
 const QString kFixtures = QStringLiteral(VELTRIX_FIXTURES_DIR);
 
-// The tests' helper hangs or crashes like an engine in the given stage when asked to analyse this.
+// The tests' helper hangs or crashes like an engine in the given stage when asked to analyse this;
+// with a file's absolute path appended, it reads that file as a slow disk or a spinning engine would.
 QString misbehaving(const char* how, Stage stage)
 {
     return QStringLiteral("/veltrix-test/%1/%2").arg(QLatin1String(how)).arg(static_cast<int>(stage));
@@ -261,4 +262,47 @@ TEST_F(TheAnalyzerHelper, neverCutsShortALongDigestThatKeepsReporting)
     const GeneralInfo* general = items[0]->veltrixData()->generalInfo();
     ASSERT_NE(general, nullptr);
     EXPECT_EQ(general->md5, QStringLiteral("aa559b4e3523a6c931f08f4df52d58f2")); // MD5 of 512 MiB of zeros
+}
+
+TEST_F(TheAnalyzerHelper, tellsNewDataFromAnEngineGoingOverTheSameBytes)
+{
+    // A slow disk moves on and is never cut; an engine that has read the whole file and goes over
+    // it again, or that reads its first block again and again, is given up after the short grace
+    // (well within the time limit: the reason tells which rule gave up). Each reads as an engine
+    // does, through the helper's test reader.
+    QTemporaryDir dir;
+    const QByteArray block(4096, 'v');
+    const struct {
+        const char* name;
+        const char* how;
+        Stage stage;
+        QString reason;
+    } readers[] = {
+        {"slow-disk.bin", "slow", Stage::MediaEngine, QStringLiteral("read slowly to the end")},
+        {"spins-at-end.bin", "spin", Stage::MediaEngine, QStringLiteral("the media engine stopped making progress")},
+        {"rereads-start.bin", "reread", Stage::ImageEngine, QStringLiteral("the image engine stopped making progress")},
+    };
+    HelperOptions options = testingHelper();
+    options.timeLimit = 1500ms;
+    options.endGrace = 200ms;
+    QStringList paths;
+    for (const auto& r : readers) {
+        const QString path = dir.filePath(QString::fromLatin1(r.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // 48 blocks: the slow reader takes about two seconds, several time limits.
+        for (int i = 0; i < 48; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+        paths << misbehaving(r.how, r.stage) + path;
+    }
+    Settings settings(Settings::Source::DefaultsOnly);
+    const QList<FilelistItemPtr> items = itemsFor(paths);
+    DataCacher cacher(settings, helperAnalysisSeamFactory(options));
+    runToTheEnd(cacher, items);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(readers[i].name);
+        ASSERT_TRUE(items[i]->isDone());
+        EXPECT_TRUE(items[i]->isFailed());
+        EXPECT_EQ(items[i]->failureReason(), readers[i].reason);
+    }
 }

@@ -36,10 +36,11 @@ TEST(TheSettings, readTheRegisteredDefaultsWhenNothingIsStored)
         {"useSystemMetadata", true},
         {"analyzeInProcess", false},
         {"analyzerTimeLimit", 20.0},
+        {"analyzerEndGrace", 2.0},
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(settings.value(QString::fromLatin1(key)), value) << key;
-    EXPECT_EQ(Settings::registeredDefaults().size(), 37);
+    EXPECT_EQ(Settings::registeredDefaults().size(), 38);
 
     EXPECT_EQ(settings.mtMode(), 0);
     EXPECT_EQ(settings.videoUtility(), QStringLiteral("mediainfo"));

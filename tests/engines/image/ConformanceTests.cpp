@@ -1,5 +1,7 @@
 #include "ImageTestSupport.h"
 
+#include "engines/image/LegacyText.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -28,6 +30,16 @@ struct PeerEntry {
     QString value;
 };
 
+// The peer prints a value's bytes as they are in the file: a line that is not UTF-8 is read with
+// the engine's default legacy encoding, as the record reads an undeclared value.
+QString peerText(const QByteArray& output)
+{
+    QStringList lines;
+    for (const QByteArray& line : output.split('\n'))
+        lines.append(LegacyText::utf8(line).value_or(LegacyText::decode(line, LegacyText::defaultEncoding())));
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString runPeer(const QString& program, const QStringList& arguments)
 {
     QProcess process;
@@ -39,7 +51,7 @@ QString runPeer(const QString& program, const QStringList& arguments)
         ADD_FAILURE() << "exiv2 did not finish: " << qPrintable(arguments.join(' '));
         return {};
     }
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return peerText(process.readAllStandardOutput());
 }
 
 QList<PeerEntry> peerEntries(const QString& program, const QString& path)

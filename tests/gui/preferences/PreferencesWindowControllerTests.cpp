@@ -98,6 +98,7 @@ TEST_F(ThePreferencesWindow, hasOneControlPerSettingThatChangesBehaviour)
                             "debugDataCacher",
                             "analyzeInProcess",
                             "analyzerTimeLimit",
+                            "analyzerEndGrace",
                             "legacyTextEncoding"};
     expected.sort();
     EXPECT_EQ(keys, expected);
