@@ -6,7 +6,9 @@
 #include "pipeline/analyzer/HelperAnalysisSeam.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,9 +41,13 @@ TEST(TheTimelineCommand, answersTheSameThroughTheHelperAsInProcess)
 
 TEST(TheTimelineCommand, tellsItsProgressAndIsNeverCutShortWhileItReads)
 {
-    // A WAV file whose two gibibytes of samples are a hole: seconds to read, nothing on the disk.
-    constexpr quint32 kDataBytes = 2u << 30, kRate = 48000, kBytesPerSecond = kRate * 4;
-    QTemporaryDir dir;
+    // A WAV file whose four gigabytes of samples (the most the format holds) are a hole: seconds to
+    // read, nothing on the disk. In shared memory where there is some, which reads a hole without
+    // filling a page for it.
+    constexpr quint32 kDataBytes = 0xffff0000u, kRate = 48000, kBytesPerSecond = kRate * 4;
+    const QString shared = QStringLiteral("/dev/shm");
+    const bool inMemory = QFileInfo(shared).isDir() && QFileInfo(shared).isWritable();
+    QTemporaryDir dir((inMemory ? shared : QDir::tempPath()) + QStringLiteral("/veltrix-timeline-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
     QFile wave(dir.filePath("long.wav"));
     ASSERT_TRUE(wave.open(QIODevice::WriteOnly));
@@ -61,7 +67,7 @@ TEST(TheTimelineCommand, tellsItsProgressAndIsNeverCutShortWhileItReads)
     AnalyzerCommand::Options options;
     // Shorter than the reading takes (seconds): only its progress keeps the helper alive. Not much
     // shorter, so that a loaded machine that holds the helper back for a moment does not end it.
-    options.timeLimit = 1000ms;
+    options.timeLimit = 500ms;
     options.progress = [&](int permille) {
         std::lock_guard guard(lock);
         seen.push_back(permille);
@@ -74,7 +80,7 @@ TEST(TheTimelineCommand, tellsItsProgressAndIsNeverCutShortWhileItReads)
     ASSERT_TRUE(timeline);
     ASSERT_EQ(timeline->streams.size(), 1);
     EXPECT_EQ(timeline->streams[0].bytes, kDataBytes);
-    EXPECT_EQ(timeline->streams[0].buckets.size(), (kDataBytes + kBytesPerSecond - 1) / kBytesPerSecond);
+    EXPECT_EQ(timeline->streams[0].buckets.size(), (quint64(kDataBytes) + kBytesPerSecond - 1) / kBytesPerSecond);
 
     std::lock_guard guard(lock);
     ASSERT_GE(seen.size(), 2u) << "the reading's progress is told as it goes";
