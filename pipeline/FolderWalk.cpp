@@ -47,6 +47,9 @@ void FolderWalk::start()
         FilelistFiller::Watch watch;
         watch.cancelled = &shared->cancelled;
         watch.batch = [&shared](QList<FilelistItemPtr> batch) {
+            // Each batch in natural order: a folder of one batch is listed, and analysed, in its
+            // final order from the start.
+            FilelistFiller::sortFilelistNaturally(batch);
             shared->post([walk = shared, batch = std::move(batch)] {
                 // Read on the walk's own thread, the one that clears it.
                 FolderWalk* self = walk->receiver;

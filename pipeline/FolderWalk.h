@@ -9,8 +9,8 @@
 #include <memory>
 
 // Walks dropped locations (FilelistFiller) on a thread of its own, so that a huge folder or a
-// stalled network mount never holds up the caller's event loop. The files found arrive in batches
-// in walk order; when the walk ends, finished carries the whole list in its final, natural order.
+// stalled network mount never holds up the caller's event loop. The files found arrive in batches,
+// each in natural order; when the walk ends, finished carries the whole list in that order.
 //
 //     auto* walk = new FolderWalk(paths, this);
 //     connect(walk, &FolderWalk::itemsFound, this, &X::append);

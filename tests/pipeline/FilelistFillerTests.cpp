@@ -207,7 +207,7 @@ TEST(TheFolderWalk, deliversBatchesOnItsOwnThreadThenTheWholeListInNaturalOrder)
     EXPECT_FALSE(walk.isRunning());
     EXPECT_EQ(totals, (QList<qsizetype>{FilelistFiller::kProgressInterval, 2 * FilelistFiller::kProgressInterval,
                                         entries.size()}));
-    // The same files, in walk order first and in the filler's natural order at the end.
+    // The same files, batch by batch first and in the filler's natural order at the end.
     QList<FilelistItemPtr> sorted = batches;
     FilelistFiller::sortFilelistNaturally(sorted);
     EXPECT_EQ(*finished, sorted);
