@@ -835,7 +835,7 @@
 <context>
     <name>FilelistModel</name>
     <message>
-        <location filename="../app/FilelistModel.cpp" line="+160"/>
+        <location filename="../app/FilelistModel.cpp" line="+201"/>
         <source>Name</source>
         <translation>Nom</translation>
     </message>
@@ -1008,7 +1008,22 @@
 <context>
     <name>MainView</name>
     <message>
-        <location filename="../app/MainView.cpp" line="+354"/>
+        <location filename="../app/MainView.cpp" line="+167"/>
+        <source>Stop</source>
+        <translation type="unfinished">Arrêter</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop listing the files of the folders (Esc)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop listing files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+279"/>
         <source>Can not process the file</source>
         <translation>Impossible de traiter le fichier</translation>
     </message>
@@ -1023,7 +1038,15 @@
         <translation>Durée :</translation>
     </message>
     <message numerus="yes">
-        <location line="+208"/>
+        <location line="+202"/>
+        <source>Listing files… %n found</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+12"/>
         <source>%n file(s)</source>
         <translation>
             <numerusform>%n fichier</numerusform>
