@@ -1010,17 +1010,17 @@
     <message>
         <location filename="../app/MainView.cpp" line="+167"/>
         <source>Stop</source>
-        <translation type="unfinished">Arrêter</translation>
+        <translation>Arrêter</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Stop listing the files of the folders (Esc)</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrêter de lister les fichiers des dossiers (Échap)</translation>
     </message>
     <message>
         <location line="+1"/>
         <source>Stop listing files</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrêter de lister les fichiers</translation>
     </message>
     <message>
         <location line="+279"/>
@@ -1040,9 +1040,9 @@
     <message numerus="yes">
         <location line="+202"/>
         <source>Listing files… %n found</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Fichiers en cours de listage… %n trouvé</numerusform>
+            <numerusform>Fichiers en cours de listage… %n trouvés</numerusform>
         </translation>
     </message>
     <message numerus="yes">
