@@ -1041,8 +1041,8 @@
         <location line="+202"/>
         <source>Listing files… %n found</source>
         <translation>
-            <numerusform>Fichiers en cours de listage… %n trouvé</numerusform>
-            <numerusform>Fichiers en cours de listage… %n trouvés</numerusform>
+            <numerusform>Listage des fichiers… %n trouvé</numerusform>
+            <numerusform>Listage des fichiers… %n trouvés</numerusform>
         </translation>
     </message>
     <message numerus="yes">
