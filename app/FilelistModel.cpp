@@ -44,10 +44,18 @@ void FilelistModel::insertItems(int row, const QList<FilelistItemPtr>& items)
     if (items.isEmpty())
         return;
     row = std::clamp(row, 0, static_cast<int>(m_items.size()));
+    const bool appended = row == m_items.size();
     beginInsertRows({}, row, row + static_cast<int>(items.size()) - 1);
     for (qsizetype i = 0; i < items.size(); ++i)
         m_items.insert(row + i, items.at(i));
-    m_rowIndexValid = false;
+    // Rows added at the end move no other row: the index grows with them instead of being built
+    // again for the whole list (a folder walk appends batch after batch while results arrive).
+    if (appended && m_rowIndexValid) {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            m_rowIndex.insert(items.at(i).get(), row + static_cast<int>(i));
+    } else {
+        m_rowIndexValid = false;
+    }
     endInsertRows();
 }
 

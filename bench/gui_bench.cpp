@@ -158,14 +158,18 @@ int main(int argc, char** argv)
         std::printf("launch %.3f s\n", secondsSinceProcessStart());
         return 0;
     }
-    const QString fixtures = arguments.size() > 1 ? arguments.at(1) : QStringLiteral(VELTRIX_FIXTURES_DIR);
+    const QString fixtures = arguments.size() > 1 && !arguments.at(1).startsWith(QLatin1String("--"))
+                                 ? arguments.at(1)
+                                 : QStringLiteral(VELTRIX_FIXTURES_DIR);
     const QList<VeltrixDataPtr> results = fixtureResults(fixtures);
     if (results.isEmpty()) {
         std::fprintf(stderr, "no fixtures analysed in %s\n", qPrintable(fixtures));
         return 1;
     }
 
-    {
+    // --walk: the folder walk alone.
+    const bool walkOnly = arguments.contains("--walk");
+    if (!walkOnly) {
         MainWindowController* window = controller.openEmptyWindow();
         window->resize(1000, 700);
         window->myView()->filelistModel()->setItems(doneItems(results));
@@ -182,7 +186,7 @@ int main(int argc, char** argv)
         window->close();
     }
 
-    {
+    if (!walkOnly) {
         MainWindowController* window = controller.openEmptyWindow();
         window->resize(1000, 700);
         window->myView()->filelistModel()->setItems(doneItems(results, kSheetItems));
@@ -255,6 +259,8 @@ int main(int argc, char** argv)
     }
 
     for (const int variant : {0, 1, 2}) {
+        if (walkOnly)
+            break;
         const bool filtered = variant == 1;
         const bool sheetShown = variant == 2;
         QTemporaryDir files;
