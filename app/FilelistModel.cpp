@@ -44,11 +44,60 @@ void FilelistModel::insertItems(int row, const QList<FilelistItemPtr>& items)
     if (items.isEmpty())
         return;
     row = std::clamp(row, 0, static_cast<int>(m_items.size()));
+    const bool appended = row == m_items.size();
     beginInsertRows({}, row, row + static_cast<int>(items.size()) - 1);
     for (qsizetype i = 0; i < items.size(); ++i)
         m_items.insert(row + i, items.at(i));
-    m_rowIndexValid = false;
+    // Rows added at the end move no other row: the index grows with them instead of being built
+    // again for the whole list (a folder walk appends batch after batch while results arrive).
+    if (appended && m_rowIndexValid) {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            m_rowIndex.insert(items.at(i).get(), row + static_cast<int>(i));
+    } else {
+        m_rowIndexValid = false;
+    }
     endInsertRows();
+}
+
+void FilelistModel::arrangeItems(const QList<FilelistItemPtr>& order)
+{
+    if (!m_rowIndexValid)
+        rebuildRowIndex();
+    QList<int> rows;
+    QList<FilelistItemPtr> present;
+    rows.reserve(order.size());
+    present.reserve(order.size());
+    for (const FilelistItemPtr& item : order) {
+        const int row = m_rowIndex.value(item.get(), -1);
+        if (row >= 0) {
+            rows.append(row);
+            present.append(item);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    bool unchanged = true;
+    for (qsizetype i = 0; i < rows.size() && unchanged; ++i)
+        unchanged = m_items.at(rows.at(i)) == present.at(i);
+    if (unchanged)
+        return;
+
+    emit layoutAboutToBeChanged();
+    // The persistent indexes (selection, current row) follow their items to their new rows.
+    const QModelIndexList before = persistentIndexList();
+    QList<const FilelistItem*> heldBefore;
+    heldBefore.reserve(before.size());
+    for (const QModelIndex& index : before)
+        heldBefore.append(m_items.at(index.row()).get());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        m_items[rows.at(i)] = present.at(i);
+        m_rowIndex.insert(present.at(i).get(), rows.at(i));
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.append(index(m_rowIndex.value(heldBefore.at(i)), before.at(i).column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 QList<FilelistItemPtr> FilelistModel::removeItemsAtRows(QList<int> rows)

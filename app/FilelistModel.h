@@ -51,6 +51,9 @@ public:
     void insertItems(int row, const QList<FilelistItemPtr>& items);
     // Removes the rows (any order) and answers the removed items in ascending row order.
     QList<FilelistItemPtr> removeItemsAtRows(QList<int> rows);
+    // Puts the given items that the list holds into the rows they hold now, in the given order;
+    // every other row stays. Selections and current rows follow their items.
+    void arrangeItems(const QList<FilelistItemPtr>& order);
     // Puts the item of row from before the item now at row to (rowCount() for the end).
     bool moveItem(int from, int to);
     // The item's result or state changed: its row is drawn again.

@@ -11,6 +11,7 @@
 #include "app/sheet/SheetController.h"
 #include "core/Utilities.h"
 #include "pipeline/FilelistFiller.h"
+#include "pipeline/FolderWalk.h"
 #include "pipeline/Settings.h"
 #include "pipeline/WindowWorker.h"
 #include "ui_MainWindow.h"
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPropertyAnimation>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -158,6 +160,19 @@ MainView::MainView(MainWindowController& window, Ui::MainWindow& ui, Settings& s
         if (tab != MainWindowController::ComparisonTab)
             m_comparisonView->hideControls();
     });
+
+    // Stopping a folder walk: shown only while one runs.
+    m_stopWalkButton = new QToolButton(m_ui.leftView);
+    m_stopWalkButton->setObjectName(QStringLiteral("stopWalkButton"));
+    m_stopWalkButton->setText(tr("Stop"));
+    m_stopWalkButton->setToolTip(tr("Stop listing the files of the folders (Esc)"));
+    m_stopWalkButton->setAccessibleName(tr("Stop listing files"));
+    m_stopWalkButton->hide();
+    m_ui.totalsLayout->addWidget(m_stopWalkButton);
+    connect(m_stopWalkButton, &QToolButton::clicked, this, &MainView::stopWalkingFolders);
+    m_stopWalkShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), m_ui.leftView->window());
+    m_stopWalkShortcut->setEnabled(false);
+    connect(m_stopWalkShortcut, &QShortcut::activated, this, &MainView::stopWalkingFolders);
 }
 
 MainView::~MainView()
@@ -190,6 +205,16 @@ bool MainView::canExport() const
 // ---------------------------------------------------------------------------------------------
 // Runs
 
+namespace {
+
+bool containsFolder(const QList<QUrl>& urls)
+{
+    const QStringList paths = FilelistFiller::pathsOfUrls(urls);
+    return std::any_of(paths.begin(), paths.end(), [](const QString& path) { return QFileInfo(path).isDir(); });
+}
+
+} // namespace
+
 void MainView::dropCacher()
 {
     if (!m_cacher)
@@ -213,7 +238,66 @@ void MainView::dropCacher()
 
 void MainView::processFiles(const QList<QUrl>& urls)
 {
+    if (containsFolder(urls)) {
+        processItems({});
+        walkFolders(urls, -1, false);
+        return;
+    }
     processItems(FilelistFiller::fillerWithSourceArray(urls).takeFilelist());
+}
+
+bool MainView::walkFolders(const QList<QUrl>& urls, int row, bool selectFirst)
+{
+    if (!containsFolder(urls))
+        return false;
+    stopWalkingFolders();
+    m_walk = std::make_unique<FolderWalk>(FilelistFiller::pathsOfUrls(urls));
+    m_walkRow = row;
+    m_walkSelectsFirst = selectFirst;
+    m_walkFound = 0;
+    connect(m_walk.get(), &FolderWalk::itemsFound, this, &MainView::addWalkedItems);
+    connect(m_walk.get(), &FolderWalk::finished, this, &MainView::walkEnded);
+    m_stopWalkButton->show();
+    m_stopWalkShortcut->setEnabled(true);
+    updateTotalDurationAndFileCount();
+    m_walk->start();
+    return true;
+}
+
+void MainView::addWalkedItems(const QList<FilelistItemPtr>& items, qsizetype found)
+{
+    m_walkFound = found;
+    const int arrangedBefore = m_arranged->rowCount();
+    const bool selectFirst = m_walkSelectsFirst || selectedArrangedRow() < 0;
+    insertAndProcess(items, m_walkRow);
+    if (m_walkRow >= 0)
+        m_walkRow += static_cast<int>(items.size());
+    if (selectFirst && m_arranged->rowCount() > arrangedBefore) {
+        m_walkSelectsFirst = false;
+        const int row = m_arranged->arrangedRowOfItem(items.constFirst().get());
+        selectArrangedRow(row >= 0 ? row : arrangedBefore);
+    }
+}
+
+void MainView::walkEnded(const QList<FilelistItemPtr>& items)
+{
+    m_model->arrangeItems(items);
+    // The walk is in the middle of emitting this signal.
+    m_walk.release()->deleteLater();
+    m_stopWalkButton->hide();
+    m_stopWalkShortcut->setEnabled(false);
+    updateTotalDurationAndFileCount();
+}
+
+void MainView::stopWalkingFolders()
+{
+    if (!m_walk)
+        return;
+    // What was found stays; what the walk still sends is dropped with it.
+    m_walk.reset();
+    m_stopWalkButton->hide();
+    m_stopWalkShortcut->setEnabled(false);
+    updateTotalDurationAndFileCount();
 }
 
 void MainView::startCacher()
@@ -242,10 +326,22 @@ void MainView::processAdditionalFilesAtIndex(const QList<QUrl>& urls, int index)
         processFiles(urls);
         return;
     }
-    const QList<FilelistItemPtr> items = FilelistFiller::fillerWithSourceArray(urls).takeFilelist();
     const int count = static_cast<int>(filelist().size());
-    m_model->insertItems(index >= 0 && index < count ? index : count, items);
+    const int row = index >= 0 && index < count ? index : -1;
+    if (walkFolders(urls, row, index == -2))
+        return;
+    const QList<FilelistItemPtr> items = FilelistFiller::fillerWithSourceArray(urls).takeFilelist();
+    insertAndProcess(items, row);
+    if (index == -2 && !items.isEmpty())
+        selectArrangedRow(arrangedBefore);
+}
 
+void MainView::insertAndProcess(const QList<FilelistItemPtr>& items, int row)
+{
+    if (items.isEmpty())
+        return;
+    const int count = static_cast<int>(filelist().size());
+    m_model->insertItems(row >= 0 && row < count ? row : count, items);
     if (!m_cacher)
         startCacher();
     if (m_worker)
@@ -253,8 +349,6 @@ void MainView::processAdditionalFilesAtIndex(const QList<QUrl>& urls, int index)
     updateTotalDurationAndFileCount();
     updateTotalProgress();
     m_cacher->processFiles(items);
-    if (index == -2 && !items.isEmpty())
-        selectArrangedRow(arrangedBefore);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -682,6 +776,12 @@ void MainView::wrappingChanged()
 void MainView::updateTotalDurationAndFileCount()
 {
     const QList<FilelistItemPtr>& items = filelist();
+    if (m_walk) {
+        m_ui.labelTotalDuration->show();
+        m_ui.labelTotalDuration->setText(tr("Listing files… %n found", nullptr, static_cast<int>(m_walkFound)));
+        m_canExportAll = false;
+        return;
+    }
     if (items.isEmpty()) {
         m_ui.labelTotalDuration->hide();
         m_canExportAll = false;

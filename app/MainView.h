@@ -21,6 +21,9 @@ class ComparisonController;
 class SheetController;
 class ExtendedOutline;
 class FilelistTable;
+class FolderWalk;
+class QShortcut;
+class QToolButton;
 class MainWindowController;
 class PreviewPanel;
 class StreamsTable;
@@ -72,6 +75,12 @@ public:
     void processAdditionalFilesAndSelectFirst(const QList<QUrl>& urls);
     // index -1 appends, -2 appends and selects the first added row, 0 or more inserts there.
     void processAdditionalFilesAtIndex(const QList<QUrl>& urls, int index);
+    // Folders are walked on a thread of their own: their files join the list in batches as they
+    // are found (analysed at once), and take their natural order when the walk ends. Until then the
+    // count shows below the list with a Stop button (Escape does the same); a stopped walk keeps
+    // what it found, and so do a new list and files added while it runs.
+    bool isWalkingFolders() const { return m_walk != nullptr; }
+    void stopWalkingFolders();
 
     void showFileAtIndex(int arrangedRow);
     void setWindowIsClosing();
@@ -135,6 +144,11 @@ private:
     int selectedArrangedRow() const;
     void dropCacher();
     void startCacher();
+    // Starts walking when a location is a folder; false (nothing done) when none is.
+    bool walkFolders(const QList<QUrl>& urls, int row, bool selectFirst);
+    void addWalkedItems(const QList<FilelistItemPtr>& items, qsizetype found);
+    void walkEnded(const QList<FilelistItemPtr>& items);
+    void insertAndProcess(const QList<FilelistItemPtr>& items, int row);
     void setFailedText(const FilelistItemPtr& item);
     void showExtendedContent(const VeltrixDataPtr& data);
     void setStreamsContent(const VeltrixDataPtr& data);
@@ -155,6 +169,12 @@ private:
     QElapsedTimer m_sinceRearrange;
     QTimer m_noticeTimer;
     QList<DataCacherNotice> m_pendingNotices;
+    std::unique_ptr<FolderWalk> m_walk; // while folders are walked
+    int m_walkRow = -1;                 // where the walk's next files go; -1 the end
+    bool m_walkSelectsFirst = false;    // its first file is selected once it arrives
+    qsizetype m_walkFound = 0;
+    QToolButton* m_stopWalkButton = nullptr;
+    QShortcut* m_stopWalkShortcut = nullptr;
     QTimer m_busyTimer;
     FilelistItemPtr m_busyItem;
     StreamsTable* m_streamsTable = nullptr;

@@ -52,6 +52,7 @@ void MainView::togglePreviewPanel2()
 
 void MainView::processItems(const QList<FilelistItemPtr>& items)
 {
+    stopWalkingFolders();
     m_ui.filelistTable->clearSelection();
     m_model->setItems({});
     m_totalDuration = 0;

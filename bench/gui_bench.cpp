@@ -6,6 +6,8 @@
 //              with the sheet shown, its rows appearing as the results arrive)
 //   sheet      the sheet over 100,000 files: its memory per file, a sort, a column change (add,
 //              move, remove) and the longest scroll step, each until drawn
+//   walk       a dropped folder of 100,000 files: the longest event-loop block until the walk ends
+//              and how soon the first file is listed
 // Results come from analysing the fixtures once; the 10,000 items share them, so the figures
 // measure the window and not the engines.
 
@@ -156,14 +158,18 @@ int main(int argc, char** argv)
         std::printf("launch %.3f s\n", secondsSinceProcessStart());
         return 0;
     }
-    const QString fixtures = arguments.size() > 1 ? arguments.at(1) : QStringLiteral(VELTRIX_FIXTURES_DIR);
+    const QString fixtures = arguments.size() > 1 && !arguments.at(1).startsWith(QLatin1String("--"))
+                                 ? arguments.at(1)
+                                 : QStringLiteral(VELTRIX_FIXTURES_DIR);
     const QList<VeltrixDataPtr> results = fixtureResults(fixtures);
     if (results.isEmpty()) {
         std::fprintf(stderr, "no fixtures analysed in %s\n", qPrintable(fixtures));
         return 1;
     }
 
-    {
+    // --walk: the folder walk alone.
+    const bool walkOnly = arguments.contains("--walk");
+    if (!walkOnly) {
         MainWindowController* window = controller.openEmptyWindow();
         window->resize(1000, 700);
         window->myView()->filelistModel()->setItems(doneItems(results));
@@ -180,7 +186,7 @@ int main(int argc, char** argv)
         window->close();
     }
 
-    {
+    if (!walkOnly) {
         MainWindowController* window = controller.openEmptyWindow();
         window->resize(1000, 700);
         window->myView()->filelistModel()->setItems(doneItems(results, kSheetItems));
@@ -253,6 +259,8 @@ int main(int argc, char** argv)
     }
 
     for (const int variant : {0, 1, 2}) {
+        if (walkOnly)
+            break;
         const bool filtered = variant == 1;
         const bool sheetShown = variant == 2;
         QTemporaryDir files;
@@ -279,13 +287,56 @@ int main(int argc, char** argv)
             gap.restart();
         });
         tick.start(0);
-        while (!(window->worker().processingIsDone() && window->worker().countProcessed() == kItems))
+        MainView* view = window->myView();
+        while (view->isWalkingFolders() || !window->worker().processingIsDone() || view->filelist().size() != kItems)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         tick.stop();
         std::printf("block %.1f ms (%s, run of %d results in %.2f s)\n", longest / 1e6,
                     sheetShown ? "sheet shown" : (filtered ? "name filter on" : "no filter"), kItems,
                     total.nsecsElapsed() / 1e9);
         window->close();
+    }
+
+    {
+        // A dropped folder of 100,000 files (in 100 subfolders) walked while the results stream in:
+        // the longest event-loop block from the drop until the walk has ended and the list stands
+        // in its order, and how soon the first file is listed.
+        QTemporaryDir files;
+        for (int i = 0; i < kSheetItems; ++i) {
+            const QString folder = files.filePath(QStringLiteral("d%1").arg(i % 100));
+            if (i < 100)
+                QDir().mkpath(folder);
+            QFile(folder + QStringLiteral("/f%1.bin").arg(i)).open(QIODevice::WriteOnly);
+        }
+        controller.setAnalysisSeamFactory([&results] { return std::make_unique<ReplaySeam>(results); });
+        MainWindowController* window = controller.openEmptyWindow();
+        window->resize(1000, 700);
+        waitMs(100);
+        MainView* view = window->myView();
+        QElapsedTimer total;
+        total.start();
+        qint64 longest = 0;
+        qint64 firstListed = -1;
+        QElapsedTimer gap;
+        gap.start();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, gap.nsecsElapsed());
+            gap.restart();
+            if (firstListed < 0 && !view->filelist().isEmpty())
+                firstListed = total.nsecsElapsed();
+        });
+        tick.start(0);
+        view->processFiles({QUrl::fromLocalFile(files.path())});
+        longest = std::max(longest, gap.nsecsElapsed()); // the drop itself
+        while (view->isWalkingFolders())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double walked = total.nsecsElapsed() / 1e9;
+        tick.stop();
+        std::printf("walk %.1f ms longest block, first file listed after %.0f ms, %lld files listed in %.2f s\n",
+                    longest / 1e6, firstListed / 1e6, static_cast<long long>(view->filelist().size()), walked);
+        window->close();
+        waitMs(100);
     }
     return 0;
 }

@@ -92,20 +92,38 @@ QLocale collationLocale()
 
 FilelistFiller FilelistFiller::fillerWithSourceArray(const QStringList& paths, const Progress& progress)
 {
-    return FilelistFiller(paths, progress);
+    return FilelistFiller(paths, progress, {});
+}
+
+FilelistFiller FilelistFiller::fillerWithSourceArray(const QStringList& paths, const Watch& watch)
+{
+    return FilelistFiller(paths, {}, watch);
 }
 
 FilelistFiller FilelistFiller::fillerWithSourceArray(const QList<QUrl>& urls)
+{
+    return FilelistFiller(pathsOfUrls(urls), {}, {});
+}
+
+QStringList FilelistFiller::pathsOfUrls(const QList<QUrl>& urls)
 {
     QStringList paths;
     paths.reserve(urls.size());
     for (const QUrl& url : urls)
         paths.append(url.isLocalFile() ? url.toLocalFile() : url.path());
-    return FilelistFiller(paths, {});
+    return paths;
 }
 
-FilelistFiller::FilelistFiller(const QStringList& paths, const Progress& progress)
+FilelistFiller::FilelistFiller(const QStringList& paths, const Progress& progress, const Watch& watch)
 {
+    qsizetype reported = 0;
+    const auto report = [&] {
+        if (watch.batch && reported < m_filelist.size())
+            watch.batch(m_filelist.mid(reported));
+        reported = m_filelist.size();
+    };
+    const auto cancelled = [&] { return watch.cancelled && watch.cancelled->load(std::memory_order_relaxed); };
+
     std::vector<PendingFolder> stack;
     const bool single = paths.size() == 1;
     for (const QString& source : paths) {
@@ -121,10 +139,12 @@ FilelistFiller::FilelistFiller(const QStringList& paths, const Progress& progres
         }
     }
 
-    while (!stack.empty()) {
+    while (!stack.empty() && !cancelled()) {
         const PendingFolder folder = std::move(stack.back());
         stack.pop_back();
         for (const QString& name : folderEntries(folder.path)) {
+            if (cancelled())
+                break;
             if (name == QLatin1String(".DS_Store"))
                 continue;
             const QString fullPath = joined(folder.path, name);
@@ -138,11 +158,15 @@ FilelistFiller::FilelistFiller(const QStringList& paths, const Progress& progres
                      std::make_shared<const FolderChain>(FolderChain{status.st_dev, status.st_ino, folder.chain})});
             } else {
                 m_filelist.append(FilelistItem::itemWithFilenameAndPrefixedPath(fullPath, prefixedPath));
-                if (progress && m_filelist.size() % kProgressInterval == 0)
-                    progress(m_filelist.size());
+                if (m_filelist.size() % kProgressInterval == 0) {
+                    if (progress)
+                        progress(m_filelist.size());
+                    report();
+                }
             }
         }
     }
+    report();
 
     sortFilelistNaturally();
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 
 // Turns dropped or opened locations into a flat, sorted file list. Plain files become items
@@ -30,9 +31,19 @@ public:
     // Told the number of files found so far, every kProgressInterval files while folders are walked.
     using Progress = std::function<void(qsizetype found)>;
     static constexpr qsizetype kProgressInterval = 500;
+    // How a walk may be followed and stopped from another thread: batch is told the files found
+    // since its last call (in walk order, every kProgressInterval files and once at the end), and
+    // the walk stops at the next entry once cancelled is set; the list then holds what was found.
+    struct Watch {
+        std::function<void(QList<FilelistItemPtr> batch)> batch;
+        const std::atomic<bool>* cancelled = nullptr;
+    };
 
     static FilelistFiller fillerWithSourceArray(const QStringList& paths, const Progress& progress = {});
+    static FilelistFiller fillerWithSourceArray(const QStringList& paths, const Watch& watch);
     static FilelistFiller fillerWithSourceArray(const QList<QUrl>& urls);
+    // The local paths of the URLs, as the filler reads them.
+    static QStringList pathsOfUrls(const QList<QUrl>& urls);
 
     const QList<FilelistItemPtr>& filelist() const { return m_filelist; }
     QList<FilelistItemPtr> takeFilelist() { return std::exchange(m_filelist, {}); }
@@ -44,7 +55,7 @@ public:
     static void sortFilelistNaturally(QList<FilelistItemPtr>& list);
 
 private:
-    FilelistFiller(const QStringList& paths, const Progress& progress);
+    FilelistFiller(const QStringList& paths, const Progress& progress, const Watch& watch);
 
     QList<FilelistItemPtr> m_filelist;
 };

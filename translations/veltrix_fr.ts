@@ -948,7 +948,7 @@
 <context>
     <name>FilelistModel</name>
     <message>
-        <location filename="../app/FilelistModel.cpp" line="+160"/>
+        <location filename="../app/FilelistModel.cpp" line="+209"/>
         <source>Name</source>
         <translation>Nom</translation>
     </message>
@@ -1126,7 +1126,22 @@
 <context>
     <name>MainView</name>
     <message>
-        <location filename="../app/MainView.cpp" line="+354"/>
+        <location filename="../app/MainView.cpp" line="+167"/>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop listing the files of the folders (Esc)</source>
+        <translation>Arrêter de lister les fichiers des dossiers (Échap)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop listing files</source>
+        <translation>Arrêter de lister les fichiers</translation>
+    </message>
+    <message>
+        <location line="+279"/>
         <source>Can not process the file</source>
         <translation>Impossible de traiter le fichier</translation>
     </message>
@@ -1141,7 +1156,15 @@
         <translation>Durée :</translation>
     </message>
     <message numerus="yes">
-        <location line="+208"/>
+        <location line="+202"/>
+        <source>Listing files… %n found</source>
+        <translation>
+            <numerusform>Listage des fichiers… %n trouvé</numerusform>
+            <numerusform>Listage des fichiers… %n trouvés</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+12"/>
         <source>%n file(s)</source>
         <translation>
             <numerusform>%n fichier</numerusform>

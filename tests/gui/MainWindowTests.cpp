@@ -12,6 +12,7 @@
 #include "app/preview/PreviewPanel.h"
 #include "app/timeline/TimelineChart.h"
 #include "app/timeline/TimelinePane.h"
+#include "pipeline/FilelistFiller.h"
 #include "pipeline/Settings.h"
 
 #include <QAbstractButton>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -292,6 +294,52 @@ TEST_F(TheMainWindow, analysesTheSelectedFileNextAndShowsItsBusyIndicatorAfterAW
     EXPECT_EQ(m_scripted.started(), (QStringList{"a.txt", "c.txt", "b.txt"}));
     EXPECT_EQ(window->worker().countProcessed(), 3);
     EXPECT_FALSE(text(window, "labelGeneralFormat").isEmpty());
+}
+
+TEST_F(TheMainWindow, walksADroppedFolderWhileTheListFillsAndStopsOnRequest)
+{
+    // Several batches; the walk ends with every file in natural order, each analysed.
+    const int count = FilelistFiller::kProgressInterval + 10;
+    for (int i = 0; i < count; ++i)
+        writeFile(QStringLiteral("some/d%1/f%2.txt").arg(i % 9).arg(i), {});
+    MainWindowController* window = app().openEmptyWindow();
+    MainView* view = window->myView();
+    const auto* label = window->findChild<QLabel*>("labelTotalDuration");
+    auto* stop = window->findChild<QToolButton*>("stopWalkButton");
+    ASSERT_NE(stop, nullptr);
+
+    view->processFiles({QUrl::fromLocalFile(m_dir.filePath("some"))});
+    EXPECT_TRUE(view->isWalkingFolders());
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(label->text().startsWith("Listing files")) << label->text().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return !view->isWalkingFolders(); }));
+    EXPECT_FALSE(stop->isVisible());
+    ASSERT_EQ(view->filelist().size(), count);
+    QList<FilelistItemPtr> sorted = view->filelist();
+    FilelistFiller::sortFilelistNaturally(sorted);
+    EXPECT_EQ(view->filelist(), sorted);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return std::all_of(sorted.begin(), sorted.end(),
+                               [](const FilelistItemPtr& item) { return item->isDone(); });
+        },
+        60000));
+
+    // A big folder stopped after its first batch keeps what it listed, and the window goes on.
+    const int many = 40 * FilelistFiller::kProgressInterval;
+    for (int i = 0; i < many; ++i)
+        writeFile(QStringLiteral("many/d%1/f%2.txt").arg(i % 40).arg(i), {});
+    view->processFiles({QUrl::fromLocalFile(m_dir.filePath("many"))});
+    ASSERT_TRUE(processEventsUntil([&] { return !view->filelist().isEmpty(); }));
+    ASSERT_TRUE(view->isWalkingFolders()) << "the walk ended before it could be stopped";
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_FALSE(view->isWalkingFolders());
+    EXPECT_FALSE(stop->isVisible());
+    const qsizetype listed = view->filelist().size();
+    settle(300);
+    EXPECT_EQ(view->filelist().size(), listed);
+    EXPECT_LT(listed, many);
+    EXPECT_FALSE(label->text().startsWith("Listing files"));
 }
 
 TEST_F(TheMainWindow, dropsTheResultsOfARunItReplaced)

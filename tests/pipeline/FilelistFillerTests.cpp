@@ -1,11 +1,16 @@
 #include "pipeline/FilelistFiller.h"
+#include "pipeline/FolderWalk.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +178,75 @@ TEST(TheFilelistFiller, tellsHowManyFilesItFoundWhileWalking)
         QStringList{tree.path()}, [&told](qsizetype found) { told.append(found); });
     EXPECT_EQ(filler.filelist().size(), entries.size());
     EXPECT_EQ(told, (QList<qsizetype>{FilelistFiller::kProgressInterval, 2 * FilelistFiller::kProgressInterval}));
+}
+
+TEST(TheFolderWalk, deliversBatchesOnItsOwnThreadThenTheWholeListInNaturalOrder)
+{
+    QStringList entries;
+    for (int i = 0; i < 2 * FilelistFiller::kProgressInterval + 10; ++i)
+        entries.append(QStringLiteral("d%1/f%2").arg(i % 7).arg(i));
+    Tree tree(entries);
+    FolderWalk walk(QStringList{tree.path()});
+    QList<FilelistItemPtr> batches;
+    QList<qsizetype> totals;
+    std::optional<QList<FilelistItemPtr>> finished;
+    QObject::connect(&walk, &FolderWalk::itemsFound, [&](const QList<FilelistItemPtr>& batch, qsizetype total) {
+        batches += batch;
+        totals.append(total);
+    });
+    QObject::connect(&walk, &FolderWalk::finished, [&](const QList<FilelistItemPtr>& items, bool cancelled) {
+        EXPECT_FALSE(cancelled);
+        finished = items;
+    });
+    walk.start();
+    EXPECT_TRUE(walk.isRunning());
+    const QDeadlineTimer deadline(30000);
+    while (!finished && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(walk.isRunning());
+    EXPECT_EQ(totals, (QList<qsizetype>{FilelistFiller::kProgressInterval, 2 * FilelistFiller::kProgressInterval,
+                                        entries.size()}));
+    // The same files, batch by batch first and in the filler's natural order at the end.
+    QList<FilelistItemPtr> sorted = batches;
+    FilelistFiller::sortFilelistNaturally(sorted);
+    EXPECT_EQ(*finished, sorted);
+    EXPECT_EQ(finished->constFirst()->prefixedPath(), QStringLiteral("d0/f0"));
+}
+
+TEST(TheFolderWalk, stopsWhenCancelledAndSendsNothingOnceDestroyed)
+{
+    QStringList entries;
+    for (int i = 0; i < 20 * FilelistFiller::kProgressInterval; ++i)
+        entries.append(QStringLiteral("d%1/f%2").arg(i % 40).arg(i));
+    Tree tree(entries);
+    {
+        FolderWalk walk(QStringList{tree.path()});
+        std::optional<qsizetype> found;
+        QObject::connect(&walk, &FolderWalk::finished, [&](const QList<FilelistItemPtr>& items, bool cancelled) {
+            EXPECT_TRUE(cancelled);
+            found = items.size();
+        });
+        QObject::connect(&walk, &FolderWalk::itemsFound, &walk, &FolderWalk::cancel);
+        walk.start();
+        const QDeadlineTimer deadline(30000);
+        while (!found && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(found);
+        EXPECT_LT(*found, entries.size());
+    }
+    // A walk destroyed while it runs returns at once and calls nobody afterwards.
+    int calls = 0;
+    {
+        FolderWalk walk(QStringList{tree.path()});
+        QObject::connect(&walk, &FolderWalk::itemsFound, [&calls] { ++calls; });
+        QObject::connect(&walk, &FolderWalk::finished, [&calls] { ++calls; });
+        walk.start();
+    }
+    const QDeadlineTimer settle(1000);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST(TheNaturalSort, ordersNamesByValueOfDigitsIgnoringCase)
