@@ -12,8 +12,8 @@
 #include "core/Utilities.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/Settings.h"
-#include "pipeline/analyzer/HelperCommandRunners.h"
 #include "pipeline/WindowWorker.h"
+#include "pipeline/analyzer/HelperCommandRunners.h"
 #include "ui_MainWindow.h"
 
 #include <QApplication>

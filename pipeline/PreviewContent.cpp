@@ -12,8 +12,7 @@ QImage fitted(const QImage& image, int maxPixels)
     return image;
 }
 
-QImage embeddedPicture(const QString& path, const VeltrixData& data, int maxPixels,
-                       const VideoPicture::Options* video)
+QImage embeddedPicture(const QString& path, const VeltrixData& data, int maxPixels, const VideoPicture::Options* video)
 {
     // The result keeps at most a small copy of the cover (none without the slow thumbnail
     // option); the panel wants it at its own size.

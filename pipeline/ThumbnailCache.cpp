@@ -74,11 +74,13 @@ bool save(const QString& file, const QImage& picture, const QString& path, qint6
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
         return false;
+    // The keys go on the image: QImageWriter's own texts would split "Thumb::URI" at its colon.
+    QImage keyed = picture;
+    keyed.setText(kUriKey, uriOf(path));
+    keyed.setText(kMTimeKey, QString::number(mtime));
+    keyed.setText(QStringLiteral("Software"), QStringLiteral("Veltrix"));
     QImageWriter writer(&out, "png");
-    writer.setText(kUriKey, uriOf(path));
-    writer.setText(kMTimeKey, QString::number(mtime));
-    writer.setText(QStringLiteral("Software"), QStringLiteral("Veltrix"));
-    if (!writer.write(picture)) {
+    if (!writer.write(keyed)) {
         out.cancelWriting();
         return false;
     }
