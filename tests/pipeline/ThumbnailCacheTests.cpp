@@ -30,7 +30,9 @@ struct stat statOf(const QString& path)
 
 void touch(const QString& path, time_t mtime)
 {
-    const struct utimbuf times{mtime, mtime};
+    const struct utimbuf times {
+        mtime, mtime
+    };
     ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
 }
 
@@ -92,7 +94,8 @@ TEST_F(SharedThumbnails, NamesFilesAsTheDesktopDoes)
               root() + QStringLiteral("/large/d196f9a459cda1dcde4ca3ad34ee507f.png"));
     EXPECT_EQ(ThumbnailCache::thumbnailPath(ete, ThumbnailCache::Size::XLarge),
               root() + QStringLiteral("/x-large/d196f9a459cda1dcde4ca3ad34ee507f.png"));
-    EXPECT_EQ(ThumbnailCache::failurePath(ete), root() + QStringLiteral("/fail/veltrix/d196f9a459cda1dcde4ca3ad34ee507f.png"));
+    EXPECT_EQ(ThumbnailCache::failurePath(ete),
+              root() + QStringLiteral("/fail/veltrix/d196f9a459cda1dcde4ca3ad34ee507f.png"));
 }
 
 TEST_F(SharedThumbnails, WritesPrivateFilesWithTheKeysByRenaming)
