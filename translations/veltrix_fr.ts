@@ -917,6 +917,11 @@
         <translation>la lecture du fichier</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>the video decoder</source>
+        <translation>le décodeur vidéo</translation>
+    </message>
+    <message>
         <location line="+4"/>
         <source>the analyzer</source>
         <translation>l’analyseur</translation>
@@ -1008,12 +1013,12 @@
 <context>
     <name>MainView</name>
     <message>
-        <location filename="../app/MainView.cpp" line="+354"/>
+        <location filename="../app/MainView.cpp" line="+359"/>
         <source>Can not process the file</source>
         <translation>Impossible de traiter le fichier</translation>
     </message>
     <message>
-        <location line="+127"/>
+        <location line="+130"/>
         <source>Image Size:</source>
         <translation>Taille de l’image :</translation>
     </message>
@@ -1023,7 +1028,7 @@
         <translation>Durée :</translation>
     </message>
     <message numerus="yes">
-        <location line="+208"/>
+        <location line="+244"/>
         <source>%n file(s)</source>
         <translation>
             <numerusform>%n fichier</numerusform>
@@ -2061,6 +2066,11 @@ Lu dans le fichier avec le codage %2</translation>
         <source>Once an engine has read the whole file, give up after it makes no progress for:</source>
         <translation>Quand un moteur a lu tout le fichier, l’abandonner s’il ne progresse plus pendant :</translation>
     </message>
+    <message>
+        <location/>
+        <source>Save video pictures in the shared thumbnail cache</source>
+        <translation>Enregistrer les images des vidéos dans le cache de vignettes partagé</translation>
+    </message>
 </context>
 <context>
     <name>PreviewPanel</name>
@@ -2070,7 +2080,7 @@ Lu dans le fichier avec le codage %2</translation>
         <translation>Coup d’œil</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+82"/>
         <source>Loading…</source>
         <translation>Chargement…</translation>
     </message>
