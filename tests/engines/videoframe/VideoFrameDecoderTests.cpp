@@ -34,7 +34,7 @@ TEST(VideoFrameDecoder, DecodesAPictureOfTheVideoAtItsDisplaySize)
         // The attached cover (64x64) is not the video.
         {"video.mp4", {160, 120}, false},
         // Black for two seconds, non-square pixels: the black is skipped and the pixels widened.
-        {"blackstart.mkv", {160, 60}, false},
+        {"fadein.mkv", {160, 60}, false},
         // One black frame and nothing else: black is better than nothing.
         {"quicktime.mov", {16, 16}, true},
     };
