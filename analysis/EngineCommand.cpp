@@ -3,6 +3,9 @@
 #include "analysis/EngineDumps.h"
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolUtilities.h"
+#include "engines/videoframe/VideoFrameDecoder.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 
@@ -88,6 +91,24 @@ Result removeMetadata(const Request& request)
     return result;
 }
 
+Result videoFrame(const Request& request)
+{
+    Result result;
+    VideoFrameDecoder::Frame frame = VideoFrameDecoder::frameOfFile(request.path, EngineCommand::kVideoFrameMaxSide);
+    if (frame.image.isNull()) {
+        result.failureReason = frame.failureReason;
+        return result;
+    }
+    const QString file = QDir(request.argument).filePath(QLatin1String(EngineCommand::kVideoFrameFileName));
+    if (!frame.image.save(file, "PNG")) {
+        result.failureReason = QStringLiteral("cannot write %1").arg(file);
+        return result;
+    }
+    result.ok = true;
+    result.written.append(file);
+    return result;
+}
+
 constexpr Stage mediaEngine(const Request&)
 {
     return Stage::MediaEngine;
@@ -100,13 +121,18 @@ constexpr Stage tagTool(const Request&)
 {
     return Stage::TagTool;
 }
+constexpr Stage videoDecoder(const Request&)
+{
+    return Stage::VideoDecoder;
+}
 
-constexpr std::array<EngineCommand::Entry, 5> kTable = {{
+constexpr std::array<EngineCommand::Entry, 6> kTable = {{
     {Kind::ExtractCovers, "extract covers", mediaEngine, extractCovers},
     {Kind::ExtractPreviews, "extract previews", imageEngine, extractPreviews},
     {Kind::ExtractAttachments, "extract attachments", tagTool, extractAttachments},
     {Kind::Dump, "dump", stageOfDump, dump},
     {Kind::RemoveMetadata, "remove metadata", imageEngine, removeMetadata},
+    {Kind::VideoFrame, "video frame", videoDecoder, videoFrame},
 }};
 
 struct GroupName {

@@ -16,7 +16,29 @@
 // Failures: none; a sampler must not throw.
 namespace AnalysisProgress {
 
-enum class Stage : uint8_t { Idle = 0, ImageEngine = 1, MediaEngine = 2, TagTool = 3, FileReading = 4 };
+enum class Stage : uint8_t {
+    Idle = 0,
+    ImageEngine = 1,
+    MediaEngine = 2,
+    TagTool = 3,
+    FileReading = 4,
+    VideoDecoder = 6, // FFmpeg decoding a picture of a video
+};
+
+// Whether a number read from another process names a stage.
+constexpr bool isStage(unsigned value)
+{
+    switch (static_cast<Stage>(value)) {
+    case Stage::Idle:
+    case Stage::ImageEngine:
+    case Stage::MediaEngine:
+    case Stage::TagTool:
+    case Stage::FileReading:
+    case Stage::VideoDecoder:
+        return value <= 0xff;
+    }
+    return false;
+}
 
 struct Snapshot {
     Stage stage = Stage::Idle;

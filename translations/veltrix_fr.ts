@@ -835,7 +835,7 @@
 <context>
     <name>FilelistModel</name>
     <message>
-        <location filename="../app/FilelistModel.cpp" line="+201"/>
+        <location filename="../app/FilelistModel.cpp" line="+209"/>
         <source>Name</source>
         <translation>Nom</translation>
     </message>
@@ -915,6 +915,11 @@
         <location line="+4"/>
         <source>reading the file</source>
         <translation>la lecture du fichier</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the video decoder</source>
+        <translation>le décodeur vidéo</translation>
     </message>
     <message>
         <location line="+4"/>
@@ -1008,7 +1013,7 @@
 <context>
     <name>MainView</name>
     <message>
-        <location filename="../app/MainView.cpp" line="+167"/>
+        <location filename="../app/MainView.cpp" line="+169"/>
         <source>Stop</source>
         <translation>Arrêter</translation>
     </message>
@@ -1023,12 +1028,12 @@
         <translation>Arrêter de lister les fichiers</translation>
     </message>
     <message>
-        <location line="+279"/>
+        <location line="+282"/>
         <source>Can not process the file</source>
         <translation>Impossible de traiter le fichier</translation>
     </message>
     <message>
-        <location line="+127"/>
+        <location line="+130"/>
         <source>Image Size:</source>
         <translation>Taille de l’image :</translation>
     </message>
@@ -1038,7 +1043,7 @@
         <translation>Durée :</translation>
     </message>
     <message numerus="yes">
-        <location line="+202"/>
+        <location line="+238"/>
         <source>Listing files… %n found</source>
         <translation>
             <numerusform>Listage des fichiers… %n trouvé</numerusform>
@@ -2084,6 +2089,11 @@ Lu dans le fichier avec le codage %2</translation>
         <source>Once an engine has read the whole file, give up after it makes no progress for:</source>
         <translation>Quand un moteur a lu tout le fichier, l’abandonner s’il ne progresse plus pendant :</translation>
     </message>
+    <message>
+        <location/>
+        <source>Save video pictures in the shared thumbnail cache</source>
+        <translation>Enregistrer les images des vidéos dans le cache de vignettes partagé</translation>
+    </message>
 </context>
 <context>
     <name>PreviewPanel</name>
@@ -2093,7 +2103,7 @@ Lu dans le fichier avec le codage %2</translation>
         <translation>Coup d’œil</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+82"/>
         <source>Loading…</source>
         <translation>Chargement…</translation>
     </message>

@@ -1,5 +1,6 @@
 #include "pipeline/analyzer/AnalyzerProcess.h"
 
+#include "core/AnalysisProgress.h"
 #include "core/Log.h"
 #include "pipeline/analyzer/AnalyzerLauncher.h"
 
@@ -183,7 +184,7 @@ quint8 AnalyzerProcess::stage() const
 {
     const quint8 stage =
         std::atomic_ref<quint8>(*static_cast<quint8*>(m_stagePage.get())).load(std::memory_order_relaxed);
-    return stage <= 4 ? stage : 0; // a child gone astray may leave anything there
+    return AnalysisProgress::isStage(stage) ? stage : 0; // a child gone astray may leave anything there
 }
 
 bool AnalyzerProcess::send(AnalyzerProtocol::Type type, const QByteArray& payload)
