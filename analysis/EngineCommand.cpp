@@ -4,6 +4,9 @@
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolUtilities.h"
 #include "engines/timeline/oTimeline.h"
+#include "engines/videoframe/VideoFrameDecoder.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 
@@ -108,6 +111,24 @@ Result timeline(const Request& request)
     return result;
 }
 
+Result videoFrame(const Request& request)
+{
+    Result result;
+    VideoFrameDecoder::Frame frame = VideoFrameDecoder::frameOfFile(request.path, EngineCommand::kVideoFrameMaxSide);
+    if (frame.image.isNull()) {
+        result.failureReason = frame.failureReason;
+        return result;
+    }
+    const QString file = QDir(request.argument).filePath(QLatin1String(EngineCommand::kVideoFrameFileName));
+    if (!frame.image.save(file, "PNG")) {
+        result.failureReason = QStringLiteral("cannot write %1").arg(file);
+        return result;
+    }
+    result.ok = true;
+    result.written.append(file);
+    return result;
+}
+
 constexpr Stage mediaEngine(const Request&)
 {
     return Stage::MediaEngine;
@@ -124,14 +145,19 @@ constexpr Stage timelineEngine(const Request&)
 {
     return Stage::TimelineEngine;
 }
+constexpr Stage videoDecoder(const Request&)
+{
+    return Stage::VideoDecoder;
+}
 
-constexpr std::array<EngineCommand::Entry, 6> kTable = {{
+constexpr std::array<EngineCommand::Entry, 7> kTable = {{
     {Kind::ExtractCovers, "extract covers", mediaEngine, extractCovers},
     {Kind::ExtractPreviews, "extract previews", imageEngine, extractPreviews},
     {Kind::ExtractAttachments, "extract attachments", tagTool, extractAttachments},
     {Kind::Dump, "dump", stageOfDump, dump},
     {Kind::RemoveMetadata, "remove metadata", imageEngine, removeMetadata},
     {Kind::Timeline, "timeline", timelineEngine, timeline},
+    {Kind::VideoFrame, "video frame", videoDecoder, videoFrame},
 }};
 
 struct GroupName {

@@ -31,6 +31,7 @@ struct EngineCommand {
         Dump = 4,               // an engine's own report (EngineDumps)
         RemoveMetadata = 5,     // metadata groups removed from an image in place (image engine)
         Timeline = 6,           // every packet of a media file, per stream and second (timeline engine)
+        VideoFrame = 7,         // a picture of a video as frame.png in the folder (video frame engine)
     };
 
     struct Request {
@@ -64,6 +65,10 @@ struct EngineCommand {
 
     // Marks the command's stage, runs it on the calling thread, and marks Idle again.
     static Result run(const Request& request);
+
+    // The longest side of the picture VideoFrame writes.
+    static constexpr int kVideoFrameMaxSide = 1024;
+    static constexpr const char* kVideoFrameFileName = "frame.png";
 
     // The removal's groups as a request argument and back: a comma-separated list of exif,
     // makernote, gps, iptc and xmp (any case); absent when a word is unknown or none is given.

@@ -14,6 +14,7 @@
 #include "pipeline/FolderWalk.h"
 #include "pipeline/Settings.h"
 #include "pipeline/WindowWorker.h"
+#include "pipeline/analyzer/HelperCommandRunners.h"
 #include "ui_MainWindow.h"
 
 #include <QApplication>
@@ -65,6 +66,7 @@ private:
 MainView::MainView(MainWindowController& window, Ui::MainWindow& ui, Settings& settings)
     : QObject(&window), m_window(window), m_ui(ui), m_settings(settings)
 {
+    m_picturePool.setMaxThreadCount(1);
     m_model = new FilelistModel(this);
     m_arranged = new FilelistProxyModel(this);
     m_arranged->setSourceModel(m_model);
@@ -177,6 +179,9 @@ MainView::MainView(MainWindowController& window, Ui::MainWindow& ui, Settings& s
 
 MainView::~MainView()
 {
+    m_pictureStop->store(true);
+    m_picturePool.clear();
+    m_picturePool.waitForDone();
     m_busyTimer.stop();
     m_rearrangeTimer.stop();
     m_noticeTimer.stop();
@@ -535,6 +540,8 @@ void MainView::setWindowIsClosing()
     m_rearrangeTimer.stop();
     m_noticeTimer.stop();
     m_pendingNotices.clear();
+    m_pictureStop->store(true);
+    m_picturePool.clear();
     if (m_cacher)
         m_cacher->cancelThreadsAndWait();
 }
@@ -544,6 +551,7 @@ void MainView::setWindowIsClosing()
 
 void MainView::clearTheView()
 {
+    ++m_pictureGeneration;
     m_ui.cover->setImage({});
     m_ui.labelGeneralKind->clear();
     m_ui.labelGeneralFormat->clear();
@@ -582,18 +590,54 @@ void MainView::showVeltrixData(const VeltrixDataPtr& data)
                                                                : QStringLiteral("%1 (%2)").arg(duration, bitrate));
     }
 
+    ++m_pictureGeneration;
     const QImage cover = PlatformIcons::imageFromCoverData(general->coverData);
-    if (!cover.isNull())
+    if (!cover.isNull()) {
         m_ui.cover->setCoverImage(cover);
-    else
+    } else {
         m_ui.cover->setImage(
             PlatformIcons::iconForFile(data->filename(),
                                        PlatformIcons::kindOf(data->isVideo(), data->isAudio(), data->isImage()))
                 .pixmap(QSize(256, 256), m_ui.cover->devicePixelRatioF())
                 .toImage());
+        if (data->isVideo())
+            showVideoPicture(data->filename());
+    }
 
     setStreamsContent(data);
     showExtendedContent(data);
+}
+
+VideoPicture::Options MainView::videoPictureOptions(std::shared_ptr<std::atomic<bool>> stop) const
+{
+    return {m_settings.get(SettingKeys::writeSharedThumbnails),
+            HelperCommandRunners::stoppableCommandRunner(HelperCommandRunners::optionsFromSettings(m_settings), stop),
+            stop};
+}
+
+void MainView::showVideoPicture(const QString& path)
+{
+    const QString key = path + QLatin1Char('\n') + QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
+    if (const QImage* known = m_videoPictures.object(key)) {
+        if (!known->isNull())
+            m_ui.cover->setCoverImage(*known);
+        return;
+    }
+    m_picturePool.clear(); // a picture not started yet is for a file no longer shown
+    const quint64 generation = m_pictureGeneration;
+    m_picturePool.start([this, generation, key, path, options = videoPictureOptions(m_pictureStop)] {
+        const QImage picture = VideoPicture::pictureOf(path, options);
+        if (options.stop->load())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, key, picture] {
+                m_videoPictures.insert(key, new QImage(picture));
+                if (generation == m_pictureGeneration && !picture.isNull())
+                    m_ui.cover->setCoverImage(picture);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MainView::setStreamsContent(const VeltrixDataPtr& data)

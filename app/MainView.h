@@ -5,14 +5,18 @@
 #include "pipeline/AnalysisSeam.h"
 #include "pipeline/DataCacher.h"
 #include "pipeline/FilelistItem.h"
+#include "pipeline/VideoPicture.h"
 
+#include <QCache>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -152,6 +156,9 @@ private:
     void setFailedText(const FilelistItemPtr& item);
     void showExtendedContent(const VeltrixDataPtr& data);
     void setStreamsContent(const VeltrixDataPtr& data);
+    // Shows a frame of a video without a cover in the summary pane once it is read or decoded.
+    void showVideoPicture(const QString& path);
+    VideoPicture::Options videoPictureOptions(std::shared_ptr<std::atomic<bool>> stop) const;
 
     MainWindowController& m_window;
     Ui::MainWindow& m_ui;
@@ -183,4 +190,10 @@ private:
     SheetController* m_sheetView = nullptr;
     PreviewPanel* m_previewPanel = nullptr;
     FilelistFilterRules m_filterRules;
+    // Video pictures: a picture arriving for a file no longer shown (older generation) is only kept.
+    quint64 m_pictureGeneration = 0;
+    QCache<QString, QImage> m_videoPictures{32};
+    std::shared_ptr<std::atomic<bool>> m_pictureStop = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> m_panelPictureStop = std::make_shared<std::atomic<bool>>(false);
+    QThreadPool m_picturePool; // last: destroyed first, while the members its tasks use remain
 };

@@ -18,6 +18,12 @@ void MainView::togglePreviewPanel2()
     if (!m_previewPanel) {
         m_previewPanel = new PreviewPanel(&m_window);
         m_previewPanel->setObjectName(QStringLiteral("previewPanel"));
+        m_previewPanel->setVideoPictureOptions(videoPictureOptions(m_panelPictureStop));
+        connect(&m_settings, &Settings::changed, m_previewPanel, [this](const QString& key) {
+            if (key == SettingKeys::writeSharedThumbnails || key == SettingKeys::analyzerTimeLimit ||
+                key == SettingKeys::analyzeInProcess)
+                m_previewPanel->setVideoPictureOptions(videoPictureOptions(m_panelPictureStop));
+        });
         connect(m_previewPanel, &PreviewPanel::nextRequested, this, [this] {
             const int row = selectedArrangedRow();
             if (row + 1 < m_arranged->rowCount())

@@ -22,9 +22,25 @@ enum class Stage : uint8_t {
     MediaEngine = 2,
     TagTool = 3,
     FileReading = 4,
-    TimelineEngine = 5
+    TimelineEngine = 5, // FFmpeg reading the packets of a media file (the timeline)
+    VideoDecoder = 6,   // FFmpeg decoding a picture of a video
 };
-constexpr Stage kLastStage = Stage::TimelineEngine; // a byte above it names no stage
+
+// Whether a number read from another process names a stage.
+constexpr bool isStage(unsigned value)
+{
+    switch (static_cast<Stage>(value)) {
+    case Stage::Idle:
+    case Stage::ImageEngine:
+    case Stage::MediaEngine:
+    case Stage::TagTool:
+    case Stage::FileReading:
+    case Stage::TimelineEngine:
+    case Stage::VideoDecoder:
+        return value <= 0xff;
+    }
+    return false;
+}
 
 struct Snapshot {
     Stage stage = Stage::Idle;

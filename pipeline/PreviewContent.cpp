@@ -5,7 +5,14 @@
 
 namespace {
 
-QImage embeddedPicture(const QString& path, const VeltrixData& data, int maxPixels)
+QImage fitted(const QImage& image, int maxPixels)
+{
+    if (image.width() > maxPixels || image.height() > maxPixels)
+        return image.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QImage embeddedPicture(const QString& path, const VeltrixData& data, int maxPixels, const VideoPicture::Options* video)
 {
     // The result keeps at most a small copy of the cover (none without the slow thumbnail
     // option); the panel wants it at its own size.
@@ -14,15 +21,15 @@ QImage embeddedPicture(const QString& path, const VeltrixData& data, int maxPixe
             if (QImage image = ImageThumbnails::thumbnailedImageFromData(*bytes, maxPixels); !image.isNull())
                 return image;
     const GeneralInfo* general = data.generalInfo();
-    if (!general)
-        return {};
-    if (const auto* bytes = std::get_if<QByteArray>(&general->coverData))
-        return ImageThumbnails::thumbnailedImageFromData(*bytes, maxPixels);
-    if (const auto* image = std::get_if<QImage>(&general->coverData)) {
-        if (image->width() > maxPixels || image->height() > maxPixels)
-            return image->scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        return *image;
+    if (general) {
+        if (const auto* bytes = std::get_if<QByteArray>(&general->coverData))
+            if (QImage image = ImageThumbnails::thumbnailedImageFromData(*bytes, maxPixels); !image.isNull())
+                return image;
+        if (const auto* image = std::get_if<QImage>(&general->coverData); image && !image->isNull())
+            return fitted(*image, maxPixels);
     }
+    if (video && data.isVideo())
+        return fitted(VideoPicture::pictureOf(path, *video), maxPixels);
     return {};
 }
 
@@ -42,7 +49,8 @@ QString summaryOf(const VeltrixData* data)
 
 } // namespace
 
-PreviewContent PreviewContent::forFile(const QString& path, const VeltrixDataPtr& data, int maxPixels)
+PreviewContent PreviewContent::forFile(const QString& path, const VeltrixDataPtr& data, int maxPixels,
+                                       const VideoPicture::Options* video)
 {
     PreviewContent content;
     if (!data || data->isImage()) {
@@ -53,7 +61,7 @@ PreviewContent PreviewContent::forFile(const QString& path, const VeltrixDataPtr
         }
     }
     if (data) {
-        content.image = embeddedPicture(path, *data, maxPixels);
+        content.image = embeddedPicture(path, *data, maxPixels, video);
         if (!content.image.isNull()) {
             content.kind = Kind::EmbeddedPicture;
             return content;

@@ -97,6 +97,7 @@ const QList<std::pair<QString, QVariant>>& Settings::registeredDefaults()
         entry(K::analyzerTimeLimit, 20.0),
         // Seconds an engine that has read the whole file may go on without progress of its own.
         entry(K::analyzerEndGrace, 2.0),
+        entry(K::writeSharedThumbnails, true),
     };
     return defaults;
 }

@@ -76,6 +76,8 @@ inline constexpr SettingKey<bool> debugDataCacher{QLatin1String("debugDataCacher
 inline constexpr SettingKey<bool> analyzeInProcess{QLatin1String("analyzeInProcess")};
 inline constexpr SettingKey<double> analyzerTimeLimit{QLatin1String("analyzerTimeLimit")};
 inline constexpr SettingKey<double> analyzerEndGrace{QLatin1String("analyzerEndGrace")};
+// Pictures decoded from videos are saved in the desktop's shared thumbnail cache (always read).
+inline constexpr SettingKey<bool> writeSharedThumbnails{QLatin1String("writeSharedThumbnails")};
 } // namespace SettingKeys
 
 // Every user setting, over one INI file in the XDG config folder ("Veltrix/Veltrix.ini"), with the

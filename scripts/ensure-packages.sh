@@ -7,9 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-l10n-tools qt6-tools-dev qt6-svg-dev libqt6svg6
   libmediainfo-dev libexiv2-dev libheif-dev libimage-exiftool-perl
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   liblcms2-dev libssl-dev libplist-dev nlohmann-json3-dev libglib2.0-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev mediainfo exiv2 ffmpeg
-  libavformat-dev libavcodec-dev libavutil-dev
   xvfb xauth desktop-file-utils appstream
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n help2man scdoc
   dpkg-dev lintian bash-completion

@@ -1035,6 +1035,11 @@
         <translation>le moteur de chronologie</translation>
     </message>
     <message>
+        <location line="+2"/>
+        <source>the video decoder</source>
+        <translation>le décodeur vidéo</translation>
+    </message>
+    <message>
         <location line="+4"/>
         <source>the analyzer</source>
         <translation>l’analyseur</translation>
@@ -1126,7 +1131,7 @@
 <context>
     <name>MainView</name>
     <message>
-        <location filename="../app/MainView.cpp" line="+167"/>
+        <location filename="../app/MainView.cpp" line="+169"/>
         <source>Stop</source>
         <translation>Arrêter</translation>
     </message>
@@ -1141,12 +1146,12 @@
         <translation>Arrêter de lister les fichiers</translation>
     </message>
     <message>
-        <location line="+279"/>
+        <location line="+282"/>
         <source>Can not process the file</source>
         <translation>Impossible de traiter le fichier</translation>
     </message>
     <message>
-        <location line="+127"/>
+        <location line="+130"/>
         <source>Image Size:</source>
         <translation>Taille de l’image :</translation>
     </message>
@@ -1156,7 +1161,7 @@
         <translation>Durée :</translation>
     </message>
     <message numerus="yes">
-        <location line="+202"/>
+        <location line="+238"/>
         <source>Listing files… %n found</source>
         <translation>
             <numerusform>Listage des fichiers… %n trouvé</numerusform>
@@ -2202,6 +2207,11 @@ Lu dans le fichier avec le codage %2</translation>
         <source>Once an engine has read the whole file, give up after it makes no progress for:</source>
         <translation>Quand un moteur a lu tout le fichier, l’abandonner s’il ne progresse plus pendant :</translation>
     </message>
+    <message>
+        <location/>
+        <source>Save video pictures in the shared thumbnail cache</source>
+        <translation>Enregistrer les images des vidéos dans le cache de vignettes partagé</translation>
+    </message>
 </context>
 <context>
     <name>PreviewPanel</name>
@@ -2211,7 +2221,7 @@ Lu dans le fichier avec le codage %2</translation>
         <translation>Coup d’œil</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+82"/>
         <source>Loading…</source>
         <translation>Chargement…</translation>
     </message>

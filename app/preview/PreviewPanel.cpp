@@ -71,6 +71,8 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
 
 PreviewPanel::~PreviewPanel()
 {
+    if (m_video && m_video->stop)
+        m_video->stop->store(true);
     ++m_generation;
     m_pool.clear();
     m_pool.waitForDone();
@@ -83,6 +85,11 @@ void PreviewPanel::setItem(const FilelistItemPtr& item)
         return;
     }
     setItem(item->filename(), item->veltrixData());
+}
+
+void PreviewPanel::setVideoPictureOptions(VideoPicture::Options options)
+{
+    m_video = std::move(options);
 }
 
 void PreviewPanel::setItem(const QString& path, const VeltrixDataPtr& data)
@@ -98,8 +105,8 @@ void PreviewPanel::setItem(const QString& path, const VeltrixDataPtr& data)
     m_stack->setCurrentIndex(MessagePage);
 
     QPointer<PreviewPanel> self(this);
-    m_pool.start([self, generation, path, data] {
-        const PreviewContent content = PreviewContent::forFile(path, data, kMaxPixels);
+    m_pool.start([self, generation, path, data, video = m_video] {
+        const PreviewContent content = PreviewContent::forFile(path, data, kMaxPixels, video ? &*video : nullptr);
         QMetaObject::invokeMethod(
             qApp,
             [self, generation, content] {

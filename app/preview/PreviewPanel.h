@@ -34,6 +34,9 @@ public:
     explicit PreviewPanel(QWidget* parent = nullptr);
     ~PreviewPanel() override;
 
+    // How a video without a cover gets its picture; without options it shows its summary. The
+    // panel sets the options' stop flag when it goes, so that a decode in flight ends early.
+    void setVideoPictureOptions(VideoPicture::Options options);
     void setItem(const FilelistItemPtr& item);
     void setItem(const QString& path, const VeltrixDataPtr& data);
     void clear();
@@ -64,6 +67,7 @@ private:
     void updatePicture();
     void updateTitle();
 
+    std::optional<VideoPicture::Options> m_video;
     QThreadPool m_pool;
     quint64 m_generation = 0;
     QString m_path;

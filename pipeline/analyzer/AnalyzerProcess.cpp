@@ -184,8 +184,7 @@ quint8 AnalyzerProcess::stage() const
 {
     const quint8 stage =
         std::atomic_ref<quint8>(*static_cast<quint8*>(m_stagePage.get())).load(std::memory_order_relaxed);
-    // A child gone astray may leave anything there.
-    return stage <= static_cast<quint8>(AnalysisProgress::kLastStage) ? stage : 0;
+    return AnalysisProgress::isStage(stage) ? stage : 0; // a child gone astray may leave anything there
 }
 
 int AnalyzerProcess::permille() const

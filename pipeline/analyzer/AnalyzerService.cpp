@@ -270,9 +270,8 @@ bool misbehaveOn(const QString& path, QByteArray& reply)
     if (parts.size() < 4 || !parts[0].isEmpty() || parts[1] != QLatin1String("veltrix-test"))
         return false;
     const uint stage = parts[3].toUInt();
-    AnalysisProgress::setStage(stage <= static_cast<uint>(AnalysisProgress::kLastStage)
-                                   ? static_cast<AnalysisProgress::Stage>(stage)
-                                   : AnalysisProgress::Stage::Idle);
+    AnalysisProgress::setStage(AnalysisProgress::isStage(stage) ? static_cast<AnalysisProgress::Stage>(stage)
+                                                                : AnalysisProgress::Stage::Idle);
     if (parts.size() > 4) {
         reply = testRead(parts[2], QLatin1Char('/') + parts.mid(4).join(QLatin1Char('/')));
         if (parts[2] == QLatin1String("slow"))

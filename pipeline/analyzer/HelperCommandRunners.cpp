@@ -3,6 +3,8 @@
 #include "core/Log.h"
 #include "pipeline/Settings.h"
 
+#include <thread>
+
 namespace HelperCommandRunners {
 
 AnalyzerCommand::Options optionsFromSettings(const Settings& settings)
@@ -19,6 +21,22 @@ EngineCommand::Runner commandRunner(AnalyzerCommand::Options options)
 {
     return [options](const EngineCommand::Request& request) {
         EngineCommand::Result result = AnalyzerCommand::start(request, nullptr, {}, options)->waitForResult();
+        if (!result.failureReason.isEmpty())
+            VLOG("Command on %s failed: %s", qUtf8Printable(request.path), qUtf8Printable(result.failureReason));
+        return result;
+    };
+}
+
+EngineCommand::Runner stoppableCommandRunner(AnalyzerCommand::Options options, std::shared_ptr<std::atomic<bool>> stop)
+{
+    return [options, stop](const EngineCommand::Request& request) {
+        const std::unique_ptr<AnalyzerCommand> command = AnalyzerCommand::start(request, nullptr, {}, options);
+        while (!command->isFinished()) {
+            if (stop && stop->load())
+                return EngineCommand::Result{}; // destroying the command kills its helper
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EngineCommand::Result result = command->waitForResult();
         if (!result.failureReason.isEmpty())
             VLOG("Command on %s failed: %s", qUtf8Printable(request.path), qUtf8Printable(result.failureReason));
         return result;

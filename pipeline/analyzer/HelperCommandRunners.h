@@ -5,7 +5,9 @@
 #include "pipeline/MetadataRemoval.h"
 #include "pipeline/analyzer/AnalyzerCommand.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Settings;
@@ -21,6 +23,9 @@ AnalyzerCommand::Options optionsFromSettings(const Settings& settings);
 
 // Any command of the table, in a helper of its own.
 EngineCommand::Runner commandRunner(AnalyzerCommand::Options options);
+
+// The same, ending the helper within a polling slice once stop is set (the answer is then a failure).
+EngineCommand::Runner stoppableCommandRunner(AnalyzerCommand::Options options, std::shared_ptr<std::atomic<bool>> stop);
 
 // A failed helper answers absent, like an engine that cannot read the file.
 std::function<std::optional<QString>(EngineDumps::Kind, const QString&)> dumpRunner(AnalyzerCommand::Options options);

@@ -14,6 +14,7 @@
 #include "app/timeline/TimelinePane.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/Settings.h"
+#include "pipeline/ThumbnailCache.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -149,6 +150,51 @@ TEST_F(TheMainWindow, showsTheSummaryAndTreeOfTheSelectedFile)
     EXPECT_TRUE(text(window, "labelTotalDuration").endsWith(" in 4 files"));
     EXPECT_TRUE(window->findChild<QProgressBar*>("bgProgress")->isHidden());
     EXPECT_TRUE(window->myView()->canExportAll());
+}
+
+TEST_F(TheMainWindow, showsAFrameOfAVideoWithoutACoverAndSavesItForTheDesktop)
+{
+    const QString folder = folderWith(
+        {QStringLiteral("media/multi.mkv"), QStringLiteral("media/video.mp4"), QStringLiteral("media/cover.mp3")});
+    MainWindowController* window = openAndWait({folder});
+    ASSERT_TRUE(window);
+    const auto* cover = window->findChild<myStaticImageView*>("cover");
+    const QString video = QDir(folder).filePath(QStringLiteral("multi.mkv"));
+    const QString saved = ThumbnailCache::thumbnailPath(video, ThumbnailCache::Size::Large);
+    ASSERT_TRUE(saved.startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
+    QFile::remove(saved);
+
+    select(window, "multi.mkv");
+    ASSERT_TRUE(processEventsUntil([cover] { return cover->isCoverFromFile(); }, 30000));
+    const QImage frame = cover->image();
+    EXPECT_EQ(frame.size(), QSize(160, 120));
+    // The test pattern, not a blank: many colours in one row.
+    QSet<QRgb> colours;
+    for (int x = 0; x < frame.width(); ++x)
+        colours.insert(frame.pixel(x, frame.height() / 3));
+    EXPECT_GT(colours.size(), 4);
+    EXPECT_EQ(QImage(saved).size(), QSize(160, 120)) << "the desktop's cache has it too";
+
+    // Files with a cover keep it: a video's attached picture, an audio file's front cover (64x64).
+    for (const char* name : {"video.mp4", "cover.mp3"}) {
+        SCOPED_TRACE(name);
+        select(window, QString::fromLatin1(name));
+        EXPECT_TRUE(cover->isCoverFromFile());
+        EXPECT_EQ(cover->image().size(), QSize(64, 64));
+    }
+    EXPECT_FALSE(QFileInfo::exists(ThumbnailCache::thumbnailPath(QDir(folder).filePath(QStringLiteral("cover.mp3")),
+                                                                 ThumbnailCache::Size::Large)));
+
+    // Back to the video: the picture is shown again, and so does the preview panel.
+    select(window, "multi.mkv");
+    ASSERT_TRUE(processEventsUntil([cover] { return cover->isCoverFromFile(); }, 30000));
+    EXPECT_EQ(cover->image().size(), QSize(160, 120));
+    window->action(QStringLiteral("mainmenuTogglePreviewPanel"))->trigger();
+    PreviewPanel* panel = window->myView()->previewPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(processEventsUntil([panel] { return panel->contentKind().has_value(); }, 30000));
+    EXPECT_EQ(panel->contentKind(), PreviewContent::Kind::EmbeddedPicture);
+    EXPECT_EQ(panel->shownImage().size(), QSize(160, 120));
 }
 
 TEST_F(TheMainWindow, showsWhyAFileCouldNotBeProcessed)

@@ -4,6 +4,7 @@
 
 #include "GuiTestSupport.h"
 #include "PieceScreenshots.h"
+#include "app/myStaticImageView.h"
 
 #include "app/FilelistTable.h"
 #include "app/SidebarSplitView.h"
@@ -57,6 +58,12 @@ TEST_F(GuiTest, screenshotsOfEveryTab)
         window->filelistTable()->selectRow(shot.row);
         window->setCurrentTab(shot.tab);
         settle(400);
+        // multi.mkv has no cover: its frame is decoded in a helper.
+        if (shot.name == QLatin1String("summary-multi")) {
+            const auto* cover = window->findChild<myStaticImageView*>("cover");
+            EXPECT_TRUE(processEventsUntil([cover] { return cover->isCoverFromFile(); }, 30000));
+            settle(100);
+        }
         EXPECT_TRUE(window->grab().save(QDir(out).filePath(shot.name + QStringLiteral(".png"))));
     }
     // The sheet sorted by size, with its differences marked.

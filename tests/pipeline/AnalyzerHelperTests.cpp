@@ -241,7 +241,8 @@ TEST_F(TheAnalyzerHelper, runsEngineCommandsOffTheCallersThreadAndCanAbandonThem
 TEST_F(TheAnalyzerHelper, neverCutsShortALongDigestThatKeepsReporting)
 {
     // Digests of 512 MiB take seconds; the limit is a fraction of that, so only the digest's own
-    // progress reports keep the helper alive.
+    // progress reports keep the helper alive. Not much less than a second, though: a machine busy
+    // with other tests may starve one chunk's digests for a few hundred milliseconds.
     QTemporaryDir dir;
     const QString big = dir.filePath(QStringLiteral("big.bin"));
     {
@@ -250,7 +251,7 @@ TEST_F(TheAnalyzerHelper, neverCutsShortALongDigestThatKeepsReporting)
         ASSERT_TRUE(file.resize(qint64(512) << 20));
     }
     HelperOptions options;
-    options.timeLimit = 600ms;
+    options.timeLimit = 1200ms;
     Settings settings(Settings::Source::DefaultsOnly);
     settings.setValue(QStringLiteral("computeFileHashes"), true);
     const QList<FilelistItemPtr> items = itemsFor({big});

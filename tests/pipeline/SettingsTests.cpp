@@ -37,10 +37,11 @@ TEST(TheSettings, readTheRegisteredDefaultsWhenNothingIsStored)
         {"analyzeInProcess", false},
         {"analyzerTimeLimit", 20.0},
         {"analyzerEndGrace", 2.0},
+        {"writeSharedThumbnails", true},
     };
     for (const auto& [key, value] : expected)
         EXPECT_EQ(settings.value(QString::fromLatin1(key)), value) << key;
-    EXPECT_EQ(Settings::registeredDefaults().size(), 38);
+    EXPECT_EQ(Settings::registeredDefaults().size(), 39);
 
     EXPECT_EQ(settings.mtMode(), 0);
     EXPECT_EQ(settings.videoUtility(), QStringLiteral("mediainfo"));

@@ -99,7 +99,8 @@ TEST_F(ThePreferencesWindow, hasOneControlPerSettingThatChangesBehaviour)
                             "analyzeInProcess",
                             "analyzerTimeLimit",
                             "analyzerEndGrace",
-                            "legacyTextEncoding"};
+                            "legacyTextEncoding",
+                            "writeSharedThumbnails"};
     expected.sort();
     EXPECT_EQ(keys, expected);
 }
