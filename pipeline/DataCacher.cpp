@@ -147,6 +147,8 @@ void DataCacher::processFilesInThread(Worker& me)
     const bool debug = m_settings.debugDataCacher();
     std::unique_ptr<AnalysisSeam> seam = m_seamFactory();
     seam->setCancelFlag(&me.stopRequested);
+    seam->setSelectionCheck(
+        [this](const QString& namedAhead) { return m_fileQueue.forcedFileWaitsBefore(namedAhead); });
     std::unique_ptr<TagrelayStayOpenProcess> bridge;
     if (options.useExiftoolForVideo() && seam->usesWorkerBridge())
         bridge = TagrelayStayOpenProcess::init();
@@ -201,6 +203,12 @@ void DataCacher::processFilesInThread(Worker& me)
             if (debug)
                 VLOG("[%p] DC open: %s", static_cast<void*>(&me), qUtf8Printable(entry.file->filename()));
             const VeltrixDataPtr data = seam->analyse(entry.file->filename(), options, bridge.get());
+            if (!data && seam->wasWithdrawn()) {
+                // Taken back for a selected file, which this worker has taken ahead in its place.
+                giveBack(std::move(entry));
+                entry = next.file ? std::move(next) : takeNext();
+                continue;
+            }
             const QString reason = data ? QString() : seam->failureReason();
             qsizetype waiting = 0;
             if (!setFileIsDone(me, entry.file, data, reason, waiting)) {
@@ -261,6 +269,22 @@ DataCacher::InProcessAnswer DataCacher::setFileIsInProcess(Worker& worker, const
     }
     m_filesInProcess.insert(file.get());
     return StartAnalysis;
+}
+
+void DataCacher::giveBack(DataCacherFileQueueItem entry)
+{
+    qsizetype waiting = 0;
+    {
+        std::lock_guard lock(m_safeLock);
+        m_filesInProcess.erase(entry.file.get());
+        const auto found = m_filesWaitingForFinishProcessing.find(entry.file.get());
+        if (found != m_filesWaitingForFinishProcessing.end()) {
+            waiting = found->second;
+            m_filesWaitingForFinishProcessing.erase(found);
+        }
+    }
+    // The entries that met the file in process go back with it, each to be answered once.
+    m_fileQueue.returnItemBehindForced(entry, waiting);
 }
 
 bool DataCacher::setFileIsDone(Worker& worker, const FilelistItemPtr& file, const VeltrixDataPtr& data,

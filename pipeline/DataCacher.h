@@ -34,7 +34,9 @@ Q_DECLARE_METATYPE(DataCacherNotice)
 
 // Analyses file list items on 1 to N worker threads ("DataCacherThread") over one shared queue,
 // stores each result on its item and reports every queue entry with one notice, unless the run
-// was cancelled.
+// was cancelled. A file forced to the front (the one the user selected) comes right after the
+// analyses in flight: a seam that works ahead takes back the file it sent ahead when that file's
+// analysis has not begun, and the worker queues that file again behind the forced ones.
 //
 // The delegate is whoever connects to dataCacherNewObjectReady: notices are queued to the thread
 // the DataCacher lives on and emitted there in the order the workers sent them; a worker never
@@ -107,6 +109,8 @@ private:
 
     void processFilesInThread(Worker& me);
     InProcessAnswer setFileIsInProcess(Worker& worker, const FilelistItemPtr& file);
+    // A file the seam took back unanalysed: queued again right behind the forced entries.
+    void giveBack(DataCacherFileQueueItem entry);
     bool setFileIsDone(Worker& worker, const FilelistItemPtr& file, const VeltrixDataPtr& data,
                        const QString& failureReason, qsizetype& waiting);
     void dataReady(const VeltrixDataPtr& data, const FilelistItemPtr& file, int status, qsizetype waiting,

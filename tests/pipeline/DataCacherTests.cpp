@@ -323,6 +323,62 @@ TEST(ADataCacher, analysesASelectedQueuedFileNextAndCountsItOnce)
     EXPECT_TRUE(run.worker.processingIsDone());
 }
 
+// With a seam that works ahead, "b" is on its way while "a" is analysed. A file selected then comes
+// right after "a": "b", not begun, is taken back and analysed after it. Selecting "b" itself takes
+// nothing back.
+TEST(ADataCacher, analysesASelectedFileRightAfterTheOneInFlightWhenTheSeamWorksAhead)
+{
+    const struct {
+        int selected;
+        QStringList analysed;
+        QStringList withdrawn;
+    } cases[] = {
+        {4, {"a", "e", "b", "c", "d"}, {"b"}},
+        {2, {"a", "c", "b", "d", "e"}, {"b"}},
+        {1, {"a", "b", "c", "d", "e"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected);
+        CacherRun run;
+        run.analysis.startAhead();
+        const QList<FilelistItemPtr> items = makeItems({"a", "b", "c", "d", "e"});
+        run.analysis.holdUntilReleased(path("a"));
+        run.worker.startNewProcessingWithFiles(items, true);
+        run.cacher->processFiles(items);
+        ASSERT_TRUE(run.analysis.waitUntilStarted(path("a")));
+        run.cacher->processFileFirstly(items[c.selected]);
+        if (c.withdrawn.isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // time enough to take it back wrongly
+        else
+            ASSERT_TRUE(waitWithoutEvents([&] { return !run.analysis.withdrawn().isEmpty(); }));
+        run.analysis.release(path("a"));
+        ASSERT_TRUE(run.waitForNotices(6));
+        ASSERT_TRUE(run.waitForWorkersToEnd());
+        drainEvents();
+
+        QStringList expected;
+        for (const QString& name : c.analysed)
+            expected.append(path(name));
+        EXPECT_EQ(run.analysis.analysedPaths(), expected);
+        QStringList answered;
+        for (const DataCacherNotice& notice : run.notices) {
+            if (notice.status == DataCacherNotice::Analysed)
+                answered.append(notice.file->filename());
+        }
+        EXPECT_EQ(answered, expected) << "results come in the order of the analyses";
+        QStringList withdrawn;
+        for (const QString& name : c.withdrawn)
+            withdrawn.append(path(name));
+        EXPECT_EQ(run.analysis.withdrawn(), withdrawn);
+        EXPECT_EQ(run.notices.size(), 6) << "one notice per queue entry, the selection's included";
+        EXPECT_TRUE(run.analysis.brokenPromises().isEmpty()) << run.analysis.brokenPromises().join(", ").toStdString();
+        EXPECT_EQ(run.worker.countProcessed(), 5);
+        EXPECT_TRUE(run.worker.processingIsDone());
+        for (const FilelistItemPtr& item : items)
+            EXPECT_NE(item->veltrixData(), nullptr) << item->filename().toStdString();
+    }
+}
+
 TEST(ADataCacher, answersAFileForcedWhileAnotherWorkerAnalysesItOnlyWhenThatAnalysisEnds)
 {
     if (QThread::idealThreadCount() < 2)
