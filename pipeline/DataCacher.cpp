@@ -6,9 +6,29 @@
 
 #include <tagrelay/TagrelayStayOpenProcess.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+
+QString DataCacher::notARegularFileReason(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return {};
+    if (S_ISFIFO(status.st_mode))
+        return QCoreApplication::translate("DataCacher", "a named pipe (FIFO), not a regular file");
+    if (S_ISSOCK(status.st_mode))
+        return QCoreApplication::translate("DataCacher", "a socket, not a regular file");
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return QCoreApplication::translate("DataCacher", "a device, not a regular file");
+    if (S_ISDIR(status.st_mode))
+        return QCoreApplication::translate("DataCacher", "a folder, not a file");
+    return QCoreApplication::translate("DataCacher", "not a regular file");
+}
 
 DataCacher::DataCacher(const Settings& settings, AnalysisSeamFactory seamFactory, QObject* parent)
     : QObject(parent), m_settings(settings),
@@ -194,22 +214,25 @@ void DataCacher::processFilesInThread(Worker& me)
     for (;;) {
         DataCacherFileQueueItem entry = takeNext();
         while (entry.file) {
+            // A FIFO, a socket or a device never reaches an engine, nor is it named ahead.
+            const QString notAFile = notARegularFileReason(entry.file->filename());
             DataCacherFileQueueItem next;
-            if (seam->startsAhead()) {
+            if (notAFile.isEmpty() && seam->startsAhead()) {
                 next = takeNext();
-                if (next.file)
+                if (next.file && notARegularFileReason(next.file->filename()).isEmpty())
                     seam->queueAhead(next.file->filename());
             }
             if (debug)
                 VLOG("[%p] DC open: %s", static_cast<void*>(&me), qUtf8Printable(entry.file->filename()));
-            const VeltrixDataPtr data = seam->analyse(entry.file->filename(), options, bridge.get());
-            if (!data && seam->wasWithdrawn()) {
+            const VeltrixDataPtr data =
+                notAFile.isEmpty() ? seam->analyse(entry.file->filename(), options, bridge.get()) : nullptr;
+            if (!data && notAFile.isEmpty() && seam->wasWithdrawn()) {
                 // Taken back for a selected file, which this worker has taken ahead in its place.
                 giveBack(std::move(entry));
                 entry = next.file ? std::move(next) : takeNext();
                 continue;
             }
-            const QString reason = data ? QString() : seam->failureReason();
+            const QString reason = data ? QString() : notAFile.isEmpty() ? seam->failureReason() : notAFile;
             qsizetype waiting = 0;
             if (!setFileIsDone(me, entry.file, data, reason, waiting)) {
                 // Stopped: the entry taken ahead goes the same way, unanswered like this one.

@@ -58,7 +58,8 @@ Q_DECLARE_METATYPE(DataCacherNotice)
 // later run analyses it again.
 //
 // Failures: an analysis that answers null leaves its item done and failed; its notice carries no
-// result but the seam's reason. A bridge that cannot start leaves its worker without one, and the
+// result but the seam's reason. A path that is not a regular file fails without the seam, with
+// notARegularFileReason. A bridge that cannot start leaves its worker without one, and the
 // files that need ExifTool then fail. Nothing throws.
 class DataCacher : public QObject {
     Q_OBJECT
@@ -94,6 +95,11 @@ public:
     // ten entries, at most the mode's limit (2, 4 or 8 when the processors allow, else all
     // processors).
     static int numberOfThreadsForMode(int mode, qsizetype queuedCount, int processorCount);
+
+    // Why the path is not analysed at all: it names a FIFO, a socket, a device or a folder
+    // (symbolic links followed), which no engine may open (reading a FIFO waits for a writer
+    // forever). Empty for a regular file and for a path that does not exist (the engines say so).
+    static QString notARegularFileReason(const QString& path);
 
 signals:
     void dataCacherNewObjectReady(const DataCacherNotice& notice);

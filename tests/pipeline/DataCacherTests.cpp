@@ -6,8 +6,10 @@
 #include "pipeline/WindowWorker.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -260,6 +264,54 @@ TEST(ADataCacher, namesEachNextFileToASeamThatWorksAheadAndAnswersEachOnce)
     ASSERT_TRUE(run.waitForNotices(4));
     EXPECT_EQ(run.notices[3].file, next[1]);
     EXPECT_NE(next[1]->veltrixData(), nullptr);
+}
+
+// A FIFO would block the engine that opens it until a writer comes; a device never ends. Such
+// paths fail at once with the reason, never reaching the seam, nor named to one that works ahead.
+TEST(ADataCacher, failsWhatIsNotARegularFileWithoutHandingItToTheSeam)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("link-to-pipe.mp4"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    const struct {
+        QString path;
+        QString reason;
+    } odd[] = {
+        {fifo, QStringLiteral("a named pipe (FIFO), not a regular file")},
+        {link, QStringLiteral("a named pipe (FIFO), not a regular file")},
+        {QStringLiteral("/dev/null"), QStringLiteral("a device, not a regular file")},
+        {dir.path(), QStringLiteral("a folder, not a file")},
+    };
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "seam working ahead" : "plain seam");
+        CacherRun run;
+        if (ahead)
+            run.analysis.startAhead();
+        QList<FilelistItemPtr> items;
+        for (const auto& o : odd) {
+            items.append(FilelistItem::itemWithFilenameAndPrefixedPath(o.path, o.path));
+            items.append(makeItems({QFileInfo(o.path).fileName()}));
+        }
+        run.cacher->processFiles(items);
+        ASSERT_TRUE(run.waitForNotices(items.size()));
+        ASSERT_TRUE(run.waitForWorkersToEnd());
+        QStringList regular;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            ASSERT_TRUE(items[i]->isDone());
+            if (i % 2 == 1) {
+                regular.append(items[i]->filename());
+                continue;
+            }
+            EXPECT_TRUE(items[i]->isFailed());
+            EXPECT_EQ(items[i]->failureReason(), odd[i / 2].reason) << odd[i / 2].path.toStdString();
+        }
+        EXPECT_EQ(run.analysis.analysedPaths(), regular);
+        for (const auto& o : odd)
+            EXPECT_FALSE(run.analysis.namedAhead().contains(o.path)) << o.path.toStdString();
+        EXPECT_TRUE(run.analysis.brokenPromises().isEmpty()) << run.analysis.brokenPromises().join(", ").toStdString();
+    }
 }
 
 TEST(ADataCacher, analysesOnOneWorkerInTheDefaultMode)
