@@ -451,7 +451,8 @@ bool MainView::isBusyIndicatorShown() const
 void MainView::setFailedText(const FilelistItemPtr& item)
 {
     m_ui.labelGeneralFormat->setText(tr("Can not process the file"));
-    m_ui.labelGeneralKind->setText(item ? item->failureReason() : QString());
+    const QString reason = item ? item->failureReason() : QString();
+    m_ui.labelGeneralKind->setText(reason.isEmpty() ? tr("no engine can read this file") : reason);
 }
 
 void MainView::dataCacherNewObjectReady(const DataCacherNotice& notice)

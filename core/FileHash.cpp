@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr size_t kBufferSize = 1024 * 1024;
+
+std::atomic<int> threadStartFails = -1;
 
 struct FdCloser {
     int fd = -1;
@@ -92,16 +95,28 @@ bool feedDigests(int fd, const std::vector<MdCtx>& contexts)
     // reader when it has filled the next one; neither touches the other's buffer in between.
     std::barrier sync(static_cast<std::ptrdiff_t>(contexts.size() + 1));
     std::vector<std::jthread> digesters;
-    for (const MdCtx& ctx : contexts) {
-        digesters.emplace_back([&, c = ctx.get()] {
-            for (int slot = 0;; slot ^= 1) {
-                sync.arrive_and_wait();
-                if (filled[slot] == 0)
-                    return;
-                if (EVP_DigestUpdate(c, buffers[slot].data(), filled[slot]) != 1)
-                    failed = true;
-            }
-        });
+    digesters.reserve(contexts.size());
+    for (size_t i = 0; i < contexts.size(); ++i) {
+        try {
+            if (threadStartFails.load() == static_cast<int>(i))
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            digesters.emplace_back([&, c = contexts[i].get()] {
+                for (int slot = 0;; slot ^= 1) {
+                    sync.arrive_and_wait();
+                    if (filled[slot] == 0)
+                        return;
+                    if (EVP_DigestUpdate(c, buffers[slot].data(), filled[slot]) != 1)
+                        failed = true;
+                }
+            });
+        } catch (const std::exception&) {
+            // The threads already started wait for every digest at the first chunk: the missing
+            // ones leave the barrier, and an empty first chunk sends the others home.
+            for (size_t missing = i; missing < contexts.size(); ++missing)
+                sync.arrive_and_drop();
+            sync.arrive_and_wait();
+            return false;
+        }
     }
     const AnalysisProgress::ScopedStage stage(AnalysisProgress::Stage::FileReading);
     for (int slot = 0;; slot ^= 1) {
@@ -143,6 +158,11 @@ std::optional<QStringList> FileHash::hashesOfFileAtPath(const QString& path, con
         digests.append(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md), length).toHex()));
     }
     return digests;
+}
+
+void FileHash::_failThreadStart(int index)
+{
+    threadStartFails = index;
 }
 
 std::optional<QString> FileHash::hashOfFileAtPath(const QString& path, HashAlgorithm algorithm)

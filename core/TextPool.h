@@ -2,8 +2,18 @@
 
 #include <QString>
 
+#include <cstddef>
+
 // Parameter keys and labels come from small vocabularies ("Format", "Bit rate", "Exif.Photo.FNumber")
 // but every result would otherwise hold its own copies. interned() answers one shared copy of
-// each distinct text, so thousands of results in a list share them. Thread-safe; the pool lives
-// until the process ends.
+// each distinct text, so thousands of results in a list share them. Thread-safe.
+//
+// The pool holds its texts weakly: a text that only the pool still holds (the results that used it
+// are gone) is released at the next sweep. A sweep runs when the pool has doubled since the last
+// one, so its cost spreads over the insertions and the pool stays within twice the texts in use.
 QString interned(const QString& text);
+
+// Releases now every text only the pool holds; answers how many texts it still holds.
+std::size_t releaseUnusedInternedTexts();
+// The number of texts the pool holds, in use or not yet swept.
+std::size_t internedTextCount();

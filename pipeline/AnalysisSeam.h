@@ -39,6 +39,14 @@ public:
     // and then asks for the named file next, whatever becomes of the current one.
     virtual bool startsAhead() const { return false; }
     virtual void queueAhead(const QString& path) { (void)path; }
+    // The worker's answer whether a file the user selected waits to be analysed before the file
+    // named ahead (given); set before the first analysis. A seam that works ahead asks it while it
+    // waits, and takes back the file named ahead when that file's analysis has not begun.
+    using SelectionCheck = std::function<bool(const QString& namedAhead)>;
+    virtual void setSelectionCheck(SelectionCheck check) { (void)check; }
+    // Whether the last analyse answered null because its file was taken back unanalysed; the
+    // worker then queues it again behind the selected files.
+    virtual bool wasWithdrawn() const { return false; }
 };
 
 // Runs the analysis driver in the worker's own thread.

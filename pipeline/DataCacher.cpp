@@ -6,9 +6,29 @@
 
 #include <tagrelay/TagrelayStayOpenProcess.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QThread>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+
+QString DataCacher::notARegularFileReason(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return {};
+    if (S_ISFIFO(status.st_mode))
+        return QCoreApplication::translate("DataCacher", "a named pipe (FIFO), not a regular file");
+    if (S_ISSOCK(status.st_mode))
+        return QCoreApplication::translate("DataCacher", "a socket, not a regular file");
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return QCoreApplication::translate("DataCacher", "a device, not a regular file");
+    if (S_ISDIR(status.st_mode))
+        return QCoreApplication::translate("DataCacher", "a folder, not a file");
+    return QCoreApplication::translate("DataCacher", "not a regular file");
+}
 
 DataCacher::DataCacher(const Settings& settings, AnalysisSeamFactory seamFactory, QObject* parent)
     : QObject(parent), m_settings(settings),
@@ -147,6 +167,8 @@ void DataCacher::processFilesInThread(Worker& me)
     const bool debug = m_settings.debugDataCacher();
     std::unique_ptr<AnalysisSeam> seam = m_seamFactory();
     seam->setCancelFlag(&me.stopRequested);
+    seam->setSelectionCheck(
+        [this](const QString& namedAhead) { return m_fileQueue.forcedFileWaitsBefore(namedAhead); });
     std::unique_ptr<TagrelayStayOpenProcess> bridge;
     if (options.useExiftoolForVideo() && seam->usesWorkerBridge())
         bridge = TagrelayStayOpenProcess::init();
@@ -192,16 +214,25 @@ void DataCacher::processFilesInThread(Worker& me)
     for (;;) {
         DataCacherFileQueueItem entry = takeNext();
         while (entry.file) {
+            // A FIFO, a socket or a device never reaches an engine, nor is it named ahead.
+            const QString notAFile = notARegularFileReason(entry.file->filename());
             DataCacherFileQueueItem next;
-            if (seam->startsAhead()) {
+            if (notAFile.isEmpty() && seam->startsAhead()) {
                 next = takeNext();
-                if (next.file)
+                if (next.file && notARegularFileReason(next.file->filename()).isEmpty())
                     seam->queueAhead(next.file->filename());
             }
             if (debug)
                 VLOG("[%p] DC open: %s", static_cast<void*>(&me), qUtf8Printable(entry.file->filename()));
-            const VeltrixDataPtr data = seam->analyse(entry.file->filename(), options, bridge.get());
-            const QString reason = data ? QString() : seam->failureReason();
+            const VeltrixDataPtr data =
+                notAFile.isEmpty() ? seam->analyse(entry.file->filename(), options, bridge.get()) : nullptr;
+            if (!data && notAFile.isEmpty() && seam->wasWithdrawn()) {
+                // Taken back for a selected file, which this worker has taken ahead in its place.
+                giveBack(std::move(entry));
+                entry = next.file ? std::move(next) : takeNext();
+                continue;
+            }
+            const QString reason = data ? QString() : notAFile.isEmpty() ? seam->failureReason() : notAFile;
             qsizetype waiting = 0;
             if (!setFileIsDone(me, entry.file, data, reason, waiting)) {
                 // Stopped: the entry taken ahead goes the same way, unanswered like this one.
@@ -261,6 +292,22 @@ DataCacher::InProcessAnswer DataCacher::setFileIsInProcess(Worker& worker, const
     }
     m_filesInProcess.insert(file.get());
     return StartAnalysis;
+}
+
+void DataCacher::giveBack(DataCacherFileQueueItem entry)
+{
+    qsizetype waiting = 0;
+    {
+        std::lock_guard lock(m_safeLock);
+        m_filesInProcess.erase(entry.file.get());
+        const auto found = m_filesWaitingForFinishProcessing.find(entry.file.get());
+        if (found != m_filesWaitingForFinishProcessing.end()) {
+            waiting = found->second;
+            m_filesWaitingForFinishProcessing.erase(found);
+        }
+    }
+    // The entries that met the file in process go back with it, each to be answered once.
+    m_fileQueue.returnItemBehindForced(entry, waiting);
 }
 
 bool DataCacher::setFileIsDone(Worker& worker, const FilelistItemPtr& file, const VeltrixDataPtr& data,

@@ -34,7 +34,9 @@ Q_DECLARE_METATYPE(DataCacherNotice)
 
 // Analyses file list items on 1 to N worker threads ("DataCacherThread") over one shared queue,
 // stores each result on its item and reports every queue entry with one notice, unless the run
-// was cancelled.
+// was cancelled. A file forced to the front (the one the user selected) comes right after the
+// analyses in flight: a seam that works ahead takes back the file it sent ahead when that file's
+// analysis has not begun, and the worker queues that file again behind the forced ones.
 //
 // The delegate is whoever connects to dataCacherNewObjectReady: notices are queued to the thread
 // the DataCacher lives on and emitted there in the order the workers sent them; a worker never
@@ -56,7 +58,8 @@ Q_DECLARE_METATYPE(DataCacherNotice)
 // later run analyses it again.
 //
 // Failures: an analysis that answers null leaves its item done and failed; its notice carries no
-// result but the seam's reason. A bridge that cannot start leaves its worker without one, and the
+// result but the seam's reason. A path that is not a regular file fails without the seam, with
+// notARegularFileReason. A bridge that cannot start leaves its worker without one, and the
 // files that need ExifTool then fail. Nothing throws.
 class DataCacher : public QObject {
     Q_OBJECT
@@ -93,6 +96,11 @@ public:
     // processors).
     static int numberOfThreadsForMode(int mode, qsizetype queuedCount, int processorCount);
 
+    // Why the path is not analysed at all: it names a FIFO, a socket, a device or a folder
+    // (symbolic links followed), which no engine may open (reading a FIFO waits for a writer
+    // forever). Empty for a regular file and for a path that does not exist (the engines say so).
+    static QString notARegularFileReason(const QString& path);
+
 signals:
     void dataCacherNewObjectReady(const DataCacherNotice& notice);
     // Every worker thread has ended (after a normal end or a cancellation).
@@ -107,6 +115,8 @@ private:
 
     void processFilesInThread(Worker& me);
     InProcessAnswer setFileIsInProcess(Worker& worker, const FilelistItemPtr& file);
+    // A file the seam took back unanalysed: queued again right behind the forced entries.
+    void giveBack(DataCacherFileQueueItem entry);
     bool setFileIsDone(Worker& worker, const FilelistItemPtr& file, const VeltrixDataPtr& data,
                        const QString& failureReason, qsizetype& waiting);
     void dataReady(const VeltrixDataPtr& data, const FilelistItemPtr& file, int status, qsizetype waiting,

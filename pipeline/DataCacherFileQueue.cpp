@@ -1,5 +1,7 @@
 #include "pipeline/DataCacherFileQueue.h"
 
+#include <iterator>
+
 void DataCacherFileQueue::addFilesToEnd(const QList<FilelistItemPtr>& files)
 {
     std::vector<DataCacherFileQueueItem> rebuilt;
@@ -28,6 +30,25 @@ bool DataCacherFileQueue::returnItem(DataCacherFileQueueItem entry)
         return false;
     m_fileQueue.push_back(std::move(entry));
     return true;
+}
+
+bool DataCacherFileQueue::returnItemBehindForced(const DataCacherFileQueueItem& entry, qsizetype extraEntries)
+{
+    std::lock_guard lock(m_queueLock);
+    if (!entry.file || entry.generation != m_generation)
+        return false;
+    auto at = m_fileQueue.end();
+    while (at != m_fileQueue.begin() && std::prev(at)->forced)
+        --at;
+    DataCacherFileQueueItem plain{false, entry.file, entry.generation};
+    m_fileQueue.insert(at, static_cast<size_t>(extraEntries) + 1, plain);
+    return true;
+}
+
+bool DataCacherFileQueue::forcedFileWaitsBefore(const QString& path) const
+{
+    std::lock_guard lock(m_queueLock);
+    return !m_fileQueue.empty() && m_fileQueue.back().forced && m_fileQueue.back().file->filename() != path;
 }
 
 DataCacherFileQueueItem DataCacherFileQueue::nextItem()

@@ -28,6 +28,11 @@ public:
     // Puts an entry back so that it is taken next again, for a worker that took it but may not
     // analyse it; an entry from before the last removeAll stays dropped (answers false).
     bool returnItem(DataCacherFileQueueItem entry);
+    // Puts an entry back, with that many more entries of its file, to be taken right after the
+    // forced entries waiting; an entry from before the last removeAll stays dropped (answers false).
+    bool returnItemBehindForced(const DataCacherFileQueueItem& entry, qsizetype extraEntries);
+    // Whether the entry taken next is forced and for another file than the one at that path.
+    bool forcedFileWaitsBefore(const QString& path) const;
     // Removes and answers the next entry; an entry without file when the queue is empty.
     DataCacherFileQueueItem nextItem();
     qsizetype count() const;

@@ -552,6 +552,34 @@
     </message>
 </context>
 <context>
+    <name>DataCacher</name>
+    <message>
+        <location filename="../pipeline/DataCacher.cpp" line="+23"/>
+        <source>a named pipe (FIFO), not a regular file</source>
+        <translation>un tube nommé (FIFO), pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>a socket, not a regular file</source>
+        <translation>une socket, pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>a device, not a regular file</source>
+        <translation>un périphérique, pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>a folder, not a file</source>
+        <translation>un dossier, pas un fichier</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>not a regular file</source>
+        <translation>pas un fichier ordinaire</translation>
+    </message>
+</context>
+<context>
     <name>DebugActions</name>
     <message>
         <location filename="../app/debug/DebugActions.cpp" line="+44"/>
@@ -1151,7 +1179,12 @@
         <translation>Impossible de traiter le fichier</translation>
     </message>
     <message>
-        <location line="+130"/>
+        <location line="+2"/>
+        <source>no engine can read this file</source>
+        <translation>aucun moteur ne peut lire ce fichier</translation>
+    </message>
+    <message>
+        <location line="+129"/>
         <source>Image Size:</source>
         <translation>Taille de l’image :</translation>
     </message>

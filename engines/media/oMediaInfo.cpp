@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QMutex>
 
+#include <algorithm>
+#include <utility>
+
 #include <sys/stat.h>
 
 using namespace mediainfo_detail;
@@ -28,14 +31,70 @@ bool isKnownKind(int streamKind)
 
 namespace mediainfo_detail {
 
-QString globalOption(const QString& option, const QString& value)
-{
+namespace {
+
+struct ProcessOptions {
     // The library answers every handle-less call in one shared buffer; a second thread (the
     // version text is computed off the main thread) could overwrite it before it is copied.
-    static QMutex mutex;
-    const QMutexLocker lock(&mutex);
+    QMutex mutex;
+    // The lasting options in the order they were set. The library cannot read its parameter
+    // tables back (Language, showparameter and hideparameter have no getter), so this is the
+    // only record of them.
+    QList<std::pair<QString, QString>> lasting;
+};
+
+ProcessOptions& processOptions()
+{
+    static ProcessOptions options;
+    return options;
+}
+
+QString callOption(void* handle, const QString& option, const QString& value)
+{
     return oMediaInfo::stringFromWChar(
-        MediaInfo_Option(nullptr, oMediaInfo::WCharString(option).c_str(), oMediaInfo::WCharString(value).c_str()));
+        MediaInfo_Option(handle, oMediaInfo::WCharString(option).c_str(), oMediaInfo::WCharString(value).c_str()));
+}
+
+} // namespace
+
+QString globalOption(const QString& option, const QString& value)
+{
+    if (rebuildsParameterTables(option))
+        return optionRestoringTables(nullptr, option, value);
+    ProcessOptions& options = processOptions();
+    const QMutexLocker lock(&options.mutex);
+    return callOption(nullptr, option, value);
+}
+
+QString lastingOption(const QString& option, const QString& value)
+{
+    ProcessOptions& options = processOptions();
+    const QMutexLocker lock(&options.mutex);
+    const auto same = std::find_if(options.lasting.begin(), options.lasting.end(), [&option](const auto& entry) {
+        return entry.first.compare(option, Qt::CaseInsensitive) == 0;
+    });
+    if (same != options.lasting.end())
+        same->second = value;
+    else
+        options.lasting.append({option, value});
+    return callOption(nullptr, option, value);
+}
+
+bool rebuildsParameterTables(const QString& option)
+{
+    return option.startsWith(QLatin1String("Info_Parameters"), Qt::CaseInsensitive);
+}
+
+QString optionRestoringTables(void* handle, const QString& option, const QString& value)
+{
+    // Listing the parameters reloads the library's tables from its defaults, dropping the
+    // translations and the shown and hidden parameters of every later analysis.
+    ProcessOptions& options = processOptions();
+    const QMutexLocker lock(&options.mutex);
+    QString answer = callOption(handle, option, value);
+    for (const auto& [name, setting] : std::as_const(options.lasting))
+        callOption(nullptr, name, setting);
+    return answer;
 }
 
 bool isRegularFile(const QString& path)
@@ -109,6 +168,8 @@ QString oMediaInfo::OptionSet(const QString& option, const QString& value)
 {
     if (!MI)
         return QString();
+    if (rebuildsParameterTables(option))
+        return optionRestoringTables(MI.get(), option, value);
     return stringFromWChar(MediaInfo_Option(MI.get(), WCharString(option).c_str(), WCharString(value).c_str()));
 }
 

@@ -103,7 +103,9 @@ public:
     static std::optional<QString> InformTraceOnFile(const QString& path);
 
     // Stream kind display name to the parameter names the library knows, with the decimal-unit
-    // sizes placed before their library counterparts.
+    // sizes placed before their library counterparts. Listing them resets the library's parameter
+    // tables; the set-up's options are set again before it returns (as with any "Info_Parameters"
+    // option asked through OptionGet).
     static QMap<QString, QStringList> dictionaryOfParameters();
 
     static std::optional<QString> streamKindToString(int streamKind);

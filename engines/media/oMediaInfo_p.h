@@ -18,6 +18,13 @@ static_assert(sizeof(wchar_t) == 4, "the library's wide characters are taken as 
 
 // A process-wide library option; the answer is copied at once, the library reuses its buffer.
 QString globalOption(const QString& option, const QString& value);
+// The same for an option every later analysis relies on: it is remembered, and set again after
+// anything that resets the library's parameter tables.
+QString lastingOption(const QString& option, const QString& value);
+// True for the options whose answer rebuilds the parameter tables ("Info_Parameters_CSV", ...).
+bool rebuildsParameterTables(const QString& option);
+// Such an option asked through the handle (or none), with the lasting options set again after.
+QString optionRestoringTables(void* handle, const QString& option, const QString& value);
 
 // MediaInfo_Open with whatever the library throws answered as a failure.
 bool openHandle(void* handle, const QString& path);

@@ -55,16 +55,16 @@ void oMediaInfo::setupLibrary()
     if (!std::setlocale(LC_CTYPE, "UTF-8"))
         std::setlocale(LC_CTYPE, "C.UTF-8");
 
-    globalOption(QStringLiteral("Language"), translationTable());
-    globalOption(QStringLiteral("cover_data"), QStringLiteral("base64"));
-    const QString show = globalOption(QStringLiteral("showparameter"),
-                                      QStringLiteral("Video_FrameCount,Audio_FrameCount,Video_PixelAspectRatio,"
-                                                     "Image_PixelAspectRatio"));
+    lastingOption(QStringLiteral("Language"), translationTable());
+    lastingOption(QStringLiteral("cover_data"), QStringLiteral("base64"));
+    const QString show = lastingOption(QStringLiteral("showparameter"),
+                                       QStringLiteral("Video_FrameCount,Audio_FrameCount,Video_PixelAspectRatio,"
+                                                      "Image_PixelAspectRatio"));
     if (!show.isEmpty())
         VLOG("MediaInfo setup warning (show): %s", qUtf8Printable(show));
     const QString hide =
-        globalOption(QStringLiteral("hideparameter"),
-                     QStringLiteral("General_FrameCount,General_CompleteName,General_FileSize/String"));
+        lastingOption(QStringLiteral("hideparameter"),
+                      QStringLiteral("General_FrameCount,General_CompleteName,General_FileSize/String"));
     if (!hide.isEmpty())
         VLOG("MediaInfo setup warning (hide): %s", qUtf8Printable(hide));
 }

@@ -23,14 +23,19 @@ enum class Type : quint8 {
     // To the helper.
     Analyse = 'A', // path and analysis options; answered by Result or Failed
     Command = 'C', // an engine command outside the analysis (AnalyzerCommand); answered by CommandDone
+    // Takes back the Analyse request sent just before it, unless its analysis has begun; no payload.
+    // Answered by Withdrawn in place of that request's answer, or by NothingWithdrawn after it.
+    Withdraw = 'W',
     // From the helper.
     // The stage the helper is in, then one byte of flags (1: an engine call has read to the end of
     // the file) and why an earlier engine turned the file down (UTF-8, may be empty); sent when
     // ready and while work advances. A one-byte payload is the stage alone.
     Progress = 'P',
-    Result = 'R',      // the encoded VeltrixData (VeltrixDataCodec)
-    Failed = 'F',      // UTF-8 reason, empty when the engine simply could not read the file
-    CommandDone = 'D', // the command's answer (AnalyzerCommand)
+    Result = 'R',           // the encoded VeltrixData (VeltrixDataCodec)
+    Failed = 'F',           // UTF-8 reason, empty when the engine simply could not read the file
+    CommandDone = 'D',      // the command's answer (AnalyzerCommand)
+    Withdrawn = 'X',        // the request before the Withdraw was dropped unanalysed; no payload
+    NothingWithdrawn = 'N', // that request had begun and has been answered; no payload
 };
 
 // The helper's descriptor of the shared stage page, and its size. The page holds the stage at

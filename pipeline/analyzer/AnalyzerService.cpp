@@ -17,10 +17,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -78,6 +80,48 @@ std::optional<AnalyzerProtocol::Message> readMessage()
         return std::nullopt;
     return AnalyzerProtocol::Message{static_cast<Type>(body[0]), body.mid(1)};
 }
+
+// The requests read ahead of their turn, in the order sent, so that a Withdraw sent after the
+// next request is seen before that request begins.
+struct Inbox {
+    std::deque<AnalyzerProtocol::Message> messages;
+    bool closed = false; // the worker closed its end: nothing more will come
+
+    // Whatever whole frames the worker has sent by now, without waiting for more.
+    void takeWhatHasArrived()
+    {
+        pollfd ready{g_channel, POLLIN, 0};
+        while (!closed && ::poll(&ready, 1, 0) > 0) {
+            std::optional<AnalyzerProtocol::Message> message = readMessage();
+            if (message)
+                messages.push_back(std::move(*message));
+            else
+                closed = true;
+        }
+    }
+    std::optional<AnalyzerProtocol::Message> next()
+    {
+        if (messages.empty() && !closed) {
+            if (std::optional<AnalyzerProtocol::Message> message = readMessage())
+                return message;
+            closed = true;
+        }
+        if (messages.empty())
+            return std::nullopt;
+        AnalyzerProtocol::Message message = std::move(messages.front());
+        messages.pop_front();
+        return message;
+    }
+    // True, consuming it, when the request about to begin is withdrawn: a Withdraw follows it.
+    bool withdrawsTheNext()
+    {
+        takeWhatHasArrived();
+        if (messages.empty() || messages.front().type != Type::Withdraw)
+            return false;
+        messages.pop_front();
+        return true;
+    }
+};
 
 // A beat: the stage, whether the engine has read to the end of the file, and why an earlier engine
 // turned the file down (for the worker's reason should it give this one up).
@@ -337,10 +381,16 @@ int AnalyzerService::run(int channel, void* stagePage, std::chrono::milliseconds
         return 1;
 
     std::unique_ptr<TagrelayStayOpenProcess> bridge;
-    while (const std::optional<AnalyzerProtocol::Message> message = readMessage()) {
+    Inbox inbox;
+    while (const std::optional<AnalyzerProtocol::Message> message = inbox.next()) {
         AnalysisProgress::setStage(AnalysisProgress::Stage::Idle);
         switch (message->type) {
         case Type::Analyse: {
+            if (inbox.withdrawsTheNext()) {
+                if (!writeFrame(Type::Withdrawn, {}))
+                    return 1;
+                break;
+            }
             Type answer = Type::Failed;
             const QByteArray reply = analyse(message->payload, bridge, answer);
             AnalysisProgress::setStage(AnalysisProgress::Stage::Idle);
@@ -355,6 +405,11 @@ int AnalyzerService::run(int channel, void* stagePage, std::chrono::milliseconds
                 return 1;
             break;
         }
+        case Type::Withdraw:
+            // It came after its request had begun: that request is answered already.
+            if (!writeFrame(Type::NothingWithdrawn, {}))
+                return 1;
+            break;
         default:
             return 1;
         }

@@ -163,12 +163,14 @@ void HelperAnalysisSeam::dropProcess()
 {
     m_process.reset();
     m_sent.clear();
+    m_withdrawing = false;
 }
 
 std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& path, const AnalysisOptions& options,
                                                                TagrelayStayOpenProcess* bridge)
 {
     m_failureReason.clear();
+    m_withdrawn = false;
     std::optional<QString> ahead = std::exchange(m_ahead, std::nullopt);
     if (m_fallback || !ensureProcess()) {
         if (!bridge && options.useExiftoolForVideo()) {
@@ -221,6 +223,9 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
     for (;;) {
         if (m_cancel && m_cancel->load())
             return giveUp(QStringLiteral("cancelled"));
+        // A file selected meanwhile goes before the one sent ahead, if the helper has not begun it.
+        if (!m_withdrawing && m_sent.size() == 2 && m_selectionWaits && m_selectionWaits(m_sent.at(1)))
+            m_withdrawing = m_process->send(Type::Withdraw, {});
         AnalyzerProtocol::Message message;
         bool bytesArrived = false;
         switch (m_process->receive(kPollSlice, message, bytesArrived)) {
@@ -258,6 +263,20 @@ std::shared_ptr<const VeltrixData> HelperAnalysisSeam::analyse(const QString& pa
             m_sent.removeFirst();
             m_failureReason = QString::fromUtf8(message.payload);
             return nullptr;
+        case Type::Withdrawn:
+            // In place of the answer for the file sent second, which is this one by now: the
+            // worker asks for the file it named ahead next.
+            if (!m_withdrawing || m_sent.constFirst() != path)
+                return giveUp(QStringLiteral("the analyzer sent an unexpected answer"));
+            m_withdrawing = false;
+            m_sent.removeFirst();
+            m_withdrawn = true;
+            return nullptr;
+        case Type::NothingWithdrawn:
+            if (!m_withdrawing)
+                return giveUp(QStringLiteral("the analyzer sent an unexpected answer"));
+            m_withdrawing = false;
+            continue;
         default:
             return giveUp(QStringLiteral("the analyzer sent an unexpected answer"));
         }

@@ -23,7 +23,10 @@ struct HelperOptions {
     std::chrono::milliseconds endGrace{2000};
 };
 
-// Runs each analysis in the worker's veltrix-analyzer helper, started on first use. When the helper
+// Runs each analysis in the worker's veltrix-analyzer helper, started on first use. The file named
+// ahead is sent at once, so the helper goes on without waiting; when the user selects another file
+// meanwhile, the seam takes the file sent ahead back (a Withdraw request) unless its analysis has
+// begun, so that the selected file comes right after the one in flight. When the helper
 // dies or reports nothing within the time limit, the seam kills it (and with it its ExifTool
 // child), answers null with the reason ("the media engine stopped responding", "the image engine
 // crashed", ...), and starts a fresh helper for the next file. The helper brings its own ExifTool
@@ -47,6 +50,8 @@ public:
     void setCancelFlag(const std::atomic<bool>* flag) override { m_cancel = flag; }
     bool startsAhead() const override { return !m_fallback; }
     void queueAhead(const QString& path) override { m_ahead = path; }
+    void setSelectionCheck(SelectionCheck check) override { m_selectionWaits = std::move(check); }
+    bool wasWithdrawn() const override { return m_withdrawn; }
 
     // Starts one helper now, on the calling thread, for the first seam that needs one: its start-up
     // (loading the engine libraries) then overlaps with the caller's own. Call it on a thread that
@@ -78,6 +83,10 @@ private:
     // on, and the one it takes next.
     QStringList m_sent;
     std::optional<QString> m_ahead; // named by the worker, not sent yet
+    SelectionCheck m_selectionWaits;
+    // A Withdraw is on its way for the second file sent; the helper's answer to it is still due.
+    bool m_withdrawing = false;
+    bool m_withdrawn = false; // the last analyse's file was taken back
 };
 
 // The helper when it can run, or the worker's own thread when the settings ask for it

@@ -3,6 +3,7 @@
 
 #include "analysis/VeltrixDataCodec.h"
 #include "core/AnalysisProgress.h"
+#include "core/TextPool.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 
@@ -305,6 +306,23 @@ TEST(TheCompactForm, keepsEveryFieldOfAHandMadeAnalysis)
         ASSERT_NE(back, nullptr);
         expectSame(*data, *back);
     }
+}
+
+TEST(TheCompactForm, sharesDecodedTextsBetweenResultsOnlyWhileOneUsesThem)
+{
+    const QByteArray bytes = VeltrixDataCodec::encode(EveryField());
+    std::shared_ptr<VeltrixData> first = VeltrixDataCodec::decode(bytes);
+    std::shared_ptr<VeltrixData> second = VeltrixDataCodec::decode(bytes);
+    ASSERT_TRUE(first && second);
+    const auto label = [](const VeltrixData& data) {
+        return data.dict()->data.value(QStringLiteral("General")).constFirst().first().name.constData();
+    };
+    EXPECT_EQ(label(*first), label(*second));
+    const std::size_t held = releaseUnusedInternedTexts();
+    first.reset();
+    EXPECT_EQ(releaseUnusedInternedTexts(), held);
+    second.reset();
+    EXPECT_LT(releaseUnusedInternedTexts(), held) << "the texts went with the last result using them";
 }
 
 TEST(TheCompactForm, keepsRealAnalysesOfEveryEngineAsTheyWere)

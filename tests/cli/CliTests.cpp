@@ -123,7 +123,8 @@ TEST(TheCommandLine, namesEveryFileItCannotReadAndExitsWithOne)
     EXPECT_LT(timer.elapsed(), 30000) << "a FIFO must never be opened";
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(missing + QStringLiteral(": "))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(fifo + QStringLiteral(": "))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(fifo + QStringLiteral(": a named pipe (FIFO), not a regular file")))
+        << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("\nmono.wav\n")));
 
     // Files the name or content search leaves out are not this run's concern, failed or not.

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -76,4 +78,28 @@ TEST(FileDigests, areAbsentForWhatCannotBeReadAsARegularFile)
         ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
         EXPECT_FALSE(FileHash::sha1HashOfFileAtPath(locked));
     }
+}
+
+TEST(FileDigests, areAbsentWithoutHangingWhenADigestThreadCannotStart)
+{
+    QTemporaryDir dir;
+    QByteArray bytes(2 * 1024 * 1024 + 5, 'v');
+    const QString file = writeFile(dir, QStringLiteral("two-chunks"), bytes);
+    const QList<HashAlgorithm> three{HashAlgorithm::MD5, HashAlgorithm::SHA1, HashAlgorithm::SHA512};
+
+    // The first, a middle and the last thread: those started before it must not wait forever.
+    for (int failing : {0, 1, 2}) {
+        FileHash::_failThreadStart(failing);
+        std::packaged_task<std::optional<QStringList>()> task(
+            [&] { return FileHash::hashesOfFileAtPath(file, three); });
+        auto answer = task.get_future();
+        std::thread(std::move(task)).detach();
+        const bool returned = answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        FileHash::_failThreadStart(-1);
+        ASSERT_TRUE(returned) << "digest thread " << failing << " failed to start and the call hung";
+        EXPECT_EQ(answer.get(), std::nullopt) << failing;
+    }
+    EXPECT_EQ(FileHash::hashesOfFileAtPath(file, three),
+              (QStringList{hex(bytes, QCryptographicHash::Md5), hex(bytes, QCryptographicHash::Sha1),
+                           hex(bytes, QCryptographicHash::Sha512)}));
 }

@@ -211,7 +211,7 @@ TEST_F(TheMainWindow, showsWhyAFileCouldNotBeProcessed)
 
     select(window, "missing.mov");
     EXPECT_EQ(text(window, "labelGeneralFormat"), kCanNotProcess);
-    EXPECT_EQ(text(window, "labelGeneralKind"), "");
+    EXPECT_EQ(text(window, "labelGeneralKind"), "no engine can read this file") << "the engines gave no reason";
 
     // A failed file shows its file icon in the list, not the busy placeholder.
     const FilelistItemPtr missing = window->worker().currentFile();

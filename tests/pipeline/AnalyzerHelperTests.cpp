@@ -307,3 +307,126 @@ TEST_F(TheAnalyzerHelper, tellsNewDataFromAnEngineGoingOverTheSameBytes)
         EXPECT_EQ(items[i]->failureReason(), readers[i].reason);
     }
 }
+
+namespace {
+
+// A file the tests' helper reads slowly, as from a slow disk: about 40 ms per block.
+QString slowRead(const QTemporaryDir& dir, int blocks)
+{
+    const QString file = dir.filePath(QStringLiteral("slow-%1.bin").arg(blocks));
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(4096 * blocks, 'v'));
+    return misbehaving("slow", Stage::MediaEngine) + file;
+}
+
+} // namespace
+
+// The protocol: a Withdraw takes back the request just before it when that request has not begun
+// (answered in its place), and is answered after the request's own answer when it had begun.
+TEST_F(TheAnalyzerHelper, answersAWithdrawalInPlaceOfARequestNotBegunOrAfterOneBegun)
+{
+    using AnalyzerProtocol::Type;
+    QTemporaryDir dir;
+    QString error;
+    auto helper = AnalyzerProcess::start(QStringLiteral(VELTRIX_TESTING_ANALYZER), 100ms, &error);
+    ASSERT_NE(helper, nullptr) << error.toStdString();
+    // The answers other than progress, in order.
+    const auto answers = [&](int count) {
+        QList<Type> types;
+        QElapsedTimer timer;
+        timer.start();
+        while (types.size() < count && timer.elapsed() < 30000) {
+            AnalyzerProtocol::Message message;
+            bool bytesArrived = false;
+            const AnalyzerProcess::Received received = helper->receive(50ms, message, bytesArrived);
+            if (received == AnalyzerProcess::Received::Ended)
+                break;
+            if (received == AnalyzerProcess::Received::Message && message.type != Type::Progress)
+                types.append(message.type);
+        }
+        return types;
+    };
+    const auto analyse = [&](const QString& path) {
+        return helper->send(Type::Analyse, AnalyzerProtocol::encodeAnalyse(path, AnalysisOptions{}));
+    };
+
+    // Both requests sent before the first ends: the second is taken back, the helper goes on.
+    ASSERT_TRUE(analyse(kFixtures + "/media/mono.wav"));
+    ASSERT_TRUE(analyse(kFixtures + "/media/cover.mp3"));
+    ASSERT_TRUE(helper->send(Type::Withdraw, {}));
+    ASSERT_TRUE(analyse(kFixtures + "/image/camera.jpg"));
+    EXPECT_EQ(answers(3), (QList<Type>{Type::Result, Type::Withdrawn, Type::Result}));
+
+    // Sent once the analysis is under way: it comes too late, and says so after the answer.
+    ASSERT_TRUE(analyse(slowRead(dir, 10)));
+    ASSERT_TRUE(processEventsUntil([&] { return Stage(helper->stage()) == Stage::MediaEngine; }, 30000));
+    ASSERT_TRUE(helper->send(Type::Withdraw, {}));
+    EXPECT_EQ(answers(2), (QList<Type>{Type::Failed, Type::NothingWithdrawn}));
+}
+
+// The seam: a file the worker selects while another is analysed goes before the file sent ahead,
+// which the same helper analyses afterwards.
+TEST_F(TheAnalyzerHelper, takesBackTheFileSentAheadForASelectedFile)
+{
+    QTemporaryDir dir;
+    const QString slow = slowRead(dir, 10);
+    const QString ahead = kFixtures + "/media/cover.mp3";
+    const QString selected = kFixtures + "/image/camera.jpg";
+    HelperAnalysisSeam seam(testingHelper());
+    bool selectionWaits = true;
+    QStringList asked;
+    seam.setSelectionCheck([&](const QString& namedAhead) {
+        asked.append(namedAhead);
+        return selectionWaits;
+    });
+    const AnalysisOptions options;
+
+    seam.queueAhead(ahead);
+    EXPECT_EQ(seam.analyse(slow, options, nullptr), nullptr);
+    EXPECT_EQ(seam.failureReason(), QStringLiteral("read slowly to the end"));
+    EXPECT_FALSE(seam.wasWithdrawn());
+    EXPECT_TRUE(asked.contains(ahead));
+    const pid_t helper = seam.helperProcessId();
+
+    seam.queueAhead(selected);
+    EXPECT_EQ(seam.analyse(ahead, options, nullptr), nullptr);
+    EXPECT_TRUE(seam.wasWithdrawn());
+    EXPECT_TRUE(seam.failureReason().isEmpty());
+
+    selectionWaits = false;
+    seam.queueAhead(ahead);
+    const auto first = seam.analyse(selected, options, nullptr);
+    ASSERT_NE(first, nullptr) << seam.failureReason().toStdString();
+    EXPECT_EQ(first->filename(), selected);
+    const auto second = seam.analyse(ahead, options, nullptr);
+    ASSERT_NE(second, nullptr) << seam.failureReason().toStdString();
+    EXPECT_EQ(second->filename(), ahead);
+    EXPECT_FALSE(seam.wasWithdrawn());
+    EXPECT_EQ(seam.helperProcessId(), helper) << "taking a file back costs no helper";
+}
+
+// The window's case: a file selected while the first is analysed is answered right after it.
+TEST_F(TheAnalyzerHelper, answersASelectedFileRightAfterTheOneInFlight)
+{
+    QTemporaryDir dir;
+    const QList<FilelistItemPtr> items = itemsFor({slowRead(dir, 25), kFixtures + "/media/cover.mp3",
+                                                   kFixtures + "/media/mono.wav", kFixtures + "/image/camera.jpg"});
+    Settings settings(Settings::Source::DefaultsOnly);
+    DataCacher cacher(settings, helperAnalysisSeamFactory(testingHelper()));
+    QStringList answered;
+    QObject::connect(&cacher, &DataCacher::dataCacherNewObjectReady, [&](const DataCacherNotice& notice) {
+        if (notice.status == DataCacherNotice::Analysed)
+            answered.append(notice.file->filename());
+    });
+    cacher.processFiles(items);
+    QElapsedTimer started;
+    started.start();
+    // Well into the slow file's second of reading, with the next file long sent ahead.
+    processEventsUntil([&] { return started.elapsed() > 300; });
+    ASSERT_TRUE(answered.isEmpty());
+    cacher.processFileFirstly(items[3]);
+    ASSERT_TRUE(processEventsUntil([&] { return answered.size() == 4; }, 60000));
+    const QStringList expected{items[0]->filename(), items[3]->filename(), items[1]->filename(), items[2]->filename()};
+    EXPECT_EQ(answered.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+}

@@ -6,8 +6,10 @@
 #include "pipeline/WindowWorker.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -262,6 +266,54 @@ TEST(ADataCacher, namesEachNextFileToASeamThatWorksAheadAndAnswersEachOnce)
     EXPECT_NE(next[1]->veltrixData(), nullptr);
 }
 
+// A FIFO would block the engine that opens it until a writer comes; a device never ends. Such
+// paths fail at once with the reason, never reaching the seam, nor named to one that works ahead.
+TEST(ADataCacher, failsWhatIsNotARegularFileWithoutHandingItToTheSeam)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("link-to-pipe.mp4"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    const struct {
+        QString path;
+        QString reason;
+    } odd[] = {
+        {fifo, QStringLiteral("a named pipe (FIFO), not a regular file")},
+        {link, QStringLiteral("a named pipe (FIFO), not a regular file")},
+        {QStringLiteral("/dev/null"), QStringLiteral("a device, not a regular file")},
+        {dir.path(), QStringLiteral("a folder, not a file")},
+    };
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "seam working ahead" : "plain seam");
+        CacherRun run;
+        if (ahead)
+            run.analysis.startAhead();
+        QList<FilelistItemPtr> items;
+        for (const auto& o : odd) {
+            items.append(FilelistItem::itemWithFilenameAndPrefixedPath(o.path, o.path));
+            items.append(makeItems({QFileInfo(o.path).fileName()}));
+        }
+        run.cacher->processFiles(items);
+        ASSERT_TRUE(run.waitForNotices(items.size()));
+        ASSERT_TRUE(run.waitForWorkersToEnd());
+        QStringList regular;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            ASSERT_TRUE(items[i]->isDone());
+            if (i % 2 == 1) {
+                regular.append(items[i]->filename());
+                continue;
+            }
+            EXPECT_TRUE(items[i]->isFailed());
+            EXPECT_EQ(items[i]->failureReason(), odd[i / 2].reason) << odd[i / 2].path.toStdString();
+        }
+        EXPECT_EQ(run.analysis.analysedPaths(), regular);
+        for (const auto& o : odd)
+            EXPECT_FALSE(run.analysis.namedAhead().contains(o.path)) << o.path.toStdString();
+        EXPECT_TRUE(run.analysis.brokenPromises().isEmpty()) << run.analysis.brokenPromises().join(", ").toStdString();
+    }
+}
+
 TEST(ADataCacher, analysesOnOneWorkerInTheDefaultMode)
 {
     CacherRun run;
@@ -321,6 +373,62 @@ TEST(ADataCacher, analysesASelectedQueuedFileNextAndCountsItOnce)
     EXPECT_EQ(run.worker.countToProcess(), 4);
     EXPECT_EQ(run.worker.countProcessed(), 4);
     EXPECT_TRUE(run.worker.processingIsDone());
+}
+
+// With a seam that works ahead, "b" is on its way while "a" is analysed. A file selected then comes
+// right after "a": "b", not begun, is taken back and analysed after it. Selecting "b" itself takes
+// nothing back.
+TEST(ADataCacher, analysesASelectedFileRightAfterTheOneInFlightWhenTheSeamWorksAhead)
+{
+    const struct {
+        int selected;
+        QStringList analysed;
+        QStringList withdrawn;
+    } cases[] = {
+        {4, {"a", "e", "b", "c", "d"}, {"b"}},
+        {2, {"a", "c", "b", "d", "e"}, {"b"}},
+        {1, {"a", "b", "c", "d", "e"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected);
+        CacherRun run;
+        run.analysis.startAhead();
+        const QList<FilelistItemPtr> items = makeItems({"a", "b", "c", "d", "e"});
+        run.analysis.holdUntilReleased(path("a"));
+        run.worker.startNewProcessingWithFiles(items, true);
+        run.cacher->processFiles(items);
+        ASSERT_TRUE(run.analysis.waitUntilStarted(path("a")));
+        run.cacher->processFileFirstly(items[c.selected]);
+        if (c.withdrawn.isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // time enough to take it back wrongly
+        else
+            ASSERT_TRUE(waitWithoutEvents([&] { return !run.analysis.withdrawn().isEmpty(); }));
+        run.analysis.release(path("a"));
+        ASSERT_TRUE(run.waitForNotices(6));
+        ASSERT_TRUE(run.waitForWorkersToEnd());
+        drainEvents();
+
+        QStringList expected;
+        for (const QString& name : c.analysed)
+            expected.append(path(name));
+        EXPECT_EQ(run.analysis.analysedPaths(), expected);
+        QStringList answered;
+        for (const DataCacherNotice& notice : run.notices) {
+            if (notice.status == DataCacherNotice::Analysed)
+                answered.append(notice.file->filename());
+        }
+        EXPECT_EQ(answered, expected) << "results come in the order of the analyses";
+        QStringList withdrawn;
+        for (const QString& name : c.withdrawn)
+            withdrawn.append(path(name));
+        EXPECT_EQ(run.analysis.withdrawn(), withdrawn);
+        EXPECT_EQ(run.notices.size(), 6) << "one notice per queue entry, the selection's included";
+        EXPECT_TRUE(run.analysis.brokenPromises().isEmpty()) << run.analysis.brokenPromises().join(", ").toStdString();
+        EXPECT_EQ(run.worker.countProcessed(), 5);
+        EXPECT_TRUE(run.worker.processingIsDone());
+        for (const FilelistItemPtr& item : items)
+            EXPECT_NE(item->veltrixData(), nullptr) << item->filename().toStdString();
+    }
 }
 
 TEST(ADataCacher, answersAFileForcedWhileAnotherWorkerAnalysesItOnlyWhenThatAnalysisEnds)

@@ -5,9 +5,14 @@
 #include <QThread>
 
 #include <chrono>
+#include <deque>
 #include <optional>
+#include <thread>
 #include <utility>
 
+// In the ahead mode the seam works like the helper's: a thread of its own analyses the files sent to
+// it in order, the file named ahead is sent at once, and while the seam waits it takes that file
+// back for a selected one when its analysis has not begun.
 class FakeSeam : public AnalysisSeam {
 public:
     FakeSeam(FakeAnalysis& analysis, bool usesBridge) : m_analysis(analysis), m_usesBridge(usesBridge)
@@ -17,6 +22,14 @@ public:
     }
     ~FakeSeam() override
     {
+        if (m_helper.joinable()) {
+            {
+                std::lock_guard lock(m_helperLock);
+                m_stopping = true;
+            }
+            m_helperChanged.notify_all();
+            m_helper.join();
+        }
         std::lock_guard lock(m_analysis.m_lock);
         ++m_analysis.m_seamsDestroyed;
     }
@@ -27,8 +40,12 @@ public:
             std::lock_guard lock(m_analysis.m_lock);
             m_analysis.m_brokenPromises.append(*m_promised + QStringLiteral(" but asked for ") + path);
         }
-        m_promised = std::exchange(m_ahead, std::nullopt);
-        return m_analysis.analyse(path, options, bridge, m_reason);
+        const std::optional<QString> ahead = std::exchange(m_ahead, std::nullopt);
+        m_promised = ahead;
+        m_withdrawn = false;
+        if (!startsAhead())
+            return m_analysis.analyse(path, options, bridge, m_reason);
+        return analyseOnHelper(path, ahead, options);
     }
     QString failureReason() const override { return m_reason; }
     bool usesWorkerBridge() const override { return m_usesBridge; }
@@ -39,19 +56,99 @@ public:
         std::lock_guard lock(m_analysis.m_lock);
         m_analysis.m_namedAhead.append(path);
     }
+    void setSelectionCheck(SelectionCheck check) override { m_selectionWaits = std::move(check); }
+    bool wasWithdrawn() const override { return m_withdrawn; }
 
 private:
+    struct Answer {
+        std::shared_ptr<const VeltrixData> data;
+        QString reason;
+    };
+
+    std::shared_ptr<const VeltrixData> analyseOnHelper(const QString& path, const std::optional<QString>& ahead,
+                                                       const AnalysisOptions& options)
+    {
+        if (!m_helper.joinable())
+            m_helper = std::thread([this, options] { serve(options); });
+        std::unique_lock lock(m_helperLock);
+        const bool takenBack = m_takenBack.remove(path);
+        if (!takenBack && !m_sent.contains(path)) {
+            m_sent.append(path);
+            m_waiting.push_back(path);
+        }
+        if (ahead && m_sent.size() <= 1) {
+            m_sent.append(*ahead);
+            m_waiting.push_back(*ahead);
+        }
+        m_helperChanged.notify_all();
+        if (takenBack) {
+            m_withdrawn = true;
+            return nullptr;
+        }
+        while (!m_answers.contains(path)) {
+            m_helperChanged.wait_for(lock, std::chrono::milliseconds(5));
+            // The helper takes only what it has not begun: the files still waiting.
+            if (m_sent.size() == 2 && m_waiting.size() == 1 && m_waiting.front() == m_sent.at(1) && m_selectionWaits &&
+                m_selectionWaits(m_sent.at(1))) {
+                const QString back = m_sent.takeLast();
+                m_waiting.clear();
+                m_takenBack.insert(back);
+                std::lock_guard record(m_analysis.m_lock);
+                m_analysis.m_withdrawn.append(back);
+            }
+        }
+        m_sent.removeOne(path);
+        const Answer answer = m_answers.take(path);
+        m_reason = answer.reason;
+        return answer.data;
+    }
+
+    void serve(const AnalysisOptions& options)
+    {
+        std::unique_lock lock(m_helperLock);
+        for (;;) {
+            m_helperChanged.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+            if (m_stopping)
+                return;
+            const QString path = m_waiting.front();
+            m_waiting.pop_front();
+            lock.unlock();
+            Answer answer;
+            answer.data = m_analysis.analyse(path, options, nullptr, answer.reason);
+            lock.lock();
+            m_answers.insert(path, answer);
+            m_helperChanged.notify_all();
+        }
+    }
+
     FakeAnalysis& m_analysis;
     bool m_usesBridge;
     QString m_reason;
     std::optional<QString> m_ahead;    // named for after the coming analysis
     std::optional<QString> m_promised; // the file the worker must ask for next
+    SelectionCheck m_selectionWaits;
+    bool m_withdrawn = false;
+
+    std::thread m_helper;
+    std::mutex m_helperLock;
+    std::condition_variable m_helperChanged;
+    bool m_stopping = false;       // guarded by m_helperLock, like the rest below
+    QStringList m_sent;            // sent and not answered to the worker yet, in order
+    std::deque<QString> m_waiting; // sent and not begun
+    QHash<QString, Answer> m_answers;
+    QSet<QString> m_takenBack; // taken back, not yet reported to the worker
 };
 
 QStringList FakeAnalysis::namedAhead() const
 {
     std::lock_guard lock(m_lock);
     return m_namedAhead;
+}
+
+QStringList FakeAnalysis::withdrawn() const
+{
+    std::lock_guard lock(m_lock);
+    return m_withdrawn;
 }
 
 QStringList FakeAnalysis::brokenPromises() const

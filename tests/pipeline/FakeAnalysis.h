@@ -31,10 +31,13 @@ public:
     void release(const QString& path);
     void releaseEverything();
     void failWith(const QString& path, const QString& reason);
-    // Seams that take the worker's next file ahead (as the helper's does); each seam records the
-    // files named to it, and whether it was then asked for exactly the file it was promised.
+    // Seams that take the worker's next file ahead and analyse it on a thread of their own (as the
+    // helper's does); each seam records the files named to it, and whether it was then asked for
+    // exactly the file it was promised. Such a seam takes back a file sent ahead and not begun
+    // when the worker says a selected file waits.
     void startAhead() { m_startsAhead = true; }
     QStringList namedAhead() const;
+    QStringList withdrawn() const;
     QStringList brokenPromises() const;
 
     // Waits (up to the limit) until the file's analysis has begun.
@@ -66,5 +69,6 @@ private:
     int m_seamsDestroyed = 0;
     bool m_startsAhead = false;
     QStringList m_namedAhead;
+    QStringList m_withdrawn;
     QStringList m_brokenPromises;
 };

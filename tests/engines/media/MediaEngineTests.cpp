@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <functional>
 #include <future>
 
 #include <fcntl.h>
@@ -287,4 +288,52 @@ TEST(TheParameterDictionary, placesTheDecimalSizesBeforeTheLibrarySizes)
         EXPECT_TRUE(precedes(list, "StreamSize/String/SI", "StreamSize/String")) << kind;
         EXPECT_TRUE(precedes(list, "Source_StreamSize/String/SI", "Source_StreamSize/String")) << kind;
     }
+}
+
+namespace {
+
+// What an analysis reads of a file: the report and every parameter with its name, value and
+// display marks.
+QStringList analysisOf(const QString& path)
+{
+    oMediaInfo info;
+    if (!info.Open(path))
+        return {};
+    QStringList lines{info.Inform()};
+    for (int kind : oMediaInfo::streamKindsInVisitingOrder()) {
+        for (int stream = 0; stream < info.numberOfStreams(kind); ++stream) {
+            for (int i = 0; i < info.numberOfOptionsInStreamAtIndex(stream, kind); ++i)
+                lines.append(info.GetI_Name(kind, stream, i) + '|' + info.GetI_Text(kind, stream, i) + '|' +
+                             info.GetI(kind, stream, i, oMediaInfo::InfoOptions));
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(TheParameterDictionary, leavesTheSetUpOfLaterAnalysesAsItWas)
+{
+    const struct {
+        const char* name;
+        std::function<void()> list;
+    } listings[] = {
+        {"dictionaryOfParameters", [] { EXPECT_FALSE(oMediaInfo::dictionaryOfParameters().isEmpty()); }},
+        {"Info_Parameters_CSV", [] { EXPECT_FALSE(oMediaInfo().OptionGet("Info_Parameters_CSV").isEmpty()); }},
+        {"info_parameters", [] { EXPECT_FALSE(oMediaInfo().OptionGet("info_parameters").isEmpty()); }},
+    };
+    for (const auto& listing : listings) {
+        for (const char* file : {"video.mp4", "multi.mkv"}) {
+            const QStringList before = analysisOf(mediaFixture(file));
+            // The set-up is in force: the file name is hidden, frame counts are shown.
+            ASSERT_FALSE(before.isEmpty()) << file;
+            ASSERT_FALSE(before.first().contains("Complete name")) << listing.name;
+            ASSERT_TRUE(before.first().contains("Frame count")) << listing.name;
+            listing.list();
+            EXPECT_EQ(analysisOf(mediaFixture(file)), before) << listing.name << " on " << file;
+        }
+    }
+    oMediaInfo info;
+    ASSERT_TRUE(info.Open(mediaFixture("video.mp4")));
+    EXPECT_EQ(info.GetParameterName(oMediaInfo::StreamGeneral, "IsStreamable"), "Is Streamable");
 }
