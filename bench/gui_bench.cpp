@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -125,6 +126,38 @@ QList<FilelistItemPtr> doneItems(const QList<VeltrixDataPtr>& results, int count
     }
     return items;
 }
+
+// The longest stretch between two turns of the event loop while it runs, and an optional check at
+// every turn.
+class LoopWatch {
+public:
+    explicit LoopWatch(std::function<void()> onTurn = {}) : m_onTurn(std::move(onTurn))
+    {
+        m_gap.start();
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            turn();
+            if (m_onTurn)
+                m_onTurn();
+        });
+        m_tick.start(0);
+    }
+    void turn()
+    {
+        m_longest = std::max(m_longest, m_gap.nsecsElapsed());
+        m_gap.restart();
+    }
+    double longestMs()
+    {
+        m_tick.stop();
+        return m_longest / 1e6;
+    }
+
+private:
+    std::function<void()> m_onTurn;
+    QElapsedTimer m_gap;
+    QTimer m_tick;
+    qint64 m_longest = 0;
+};
 
 double typeInto(QLineEdit* field, const QString& text, bool pressReturn)
 {
@@ -278,20 +311,11 @@ int main(int argc, char** argv)
         QElapsedTimer total;
         total.start();
         window->myView()->processFiles({QUrl::fromLocalFile(files.path())});
-        qint64 longest = 0;
-        QElapsedTimer gap;
-        gap.start();
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, gap.nsecsElapsed());
-            gap.restart();
-        });
-        tick.start(0);
+        LoopWatch watch;
         MainView* view = window->myView();
         while (view->isWalkingFolders() || !window->worker().processingIsDone() || view->filelist().size() != kItems)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        tick.stop();
-        std::printf("block %.1f ms (%s, run of %d results in %.2f s)\n", longest / 1e6,
+        std::printf("block %.1f ms (%s, run of %d results in %.2f s)\n", watch.longestMs(),
                     sheetShown ? "sheet shown" : (filtered ? "name filter on" : "no filter"), kItems,
                     total.nsecsElapsed() / 1e9);
         window->close();
@@ -315,26 +339,19 @@ int main(int argc, char** argv)
         MainView* view = window->myView();
         QElapsedTimer total;
         total.start();
-        qint64 longest = 0;
         qint64 firstListed = -1;
-        QElapsedTimer gap;
-        gap.start();
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longest = std::max(longest, gap.nsecsElapsed());
-            gap.restart();
+        LoopWatch watch([&] {
             if (firstListed < 0 && !view->filelist().isEmpty())
                 firstListed = total.nsecsElapsed();
         });
-        tick.start(0);
         view->processFiles({QUrl::fromLocalFile(files.path())});
-        longest = std::max(longest, gap.nsecsElapsed()); // the drop itself
+        watch.turn(); // the drop itself
         while (view->isWalkingFolders())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const double walked = total.nsecsElapsed() / 1e9;
-        tick.stop();
+        const double longest = watch.longestMs();
         std::printf("walk %.1f ms longest block, first file listed after %.0f ms, %lld files listed in %.2f s\n",
-                    longest / 1e6, firstListed / 1e6, static_cast<long long>(view->filelist().size()), walked);
+                    longest, firstListed / 1e6, static_cast<long long>(view->filelist().size()), walked);
         window->close();
         waitMs(100);
     }
