@@ -3,6 +3,7 @@
 #include "analysis/EngineDumps.h"
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolUtilities.h"
+#include "engines/timeline/oTimeline.h"
 #include "engines/videoframe/VideoFrameDecoder.h"
 
 #include <QDir>
@@ -91,6 +92,25 @@ Result removeMetadata(const Request& request)
     return result;
 }
 
+// Each step of the reading is progress, so that the helper is never given up while it reads; how far
+// it has come goes to the command's caller.
+Result timeline(const Request& request)
+{
+    AnalysisProgress::setPermille(0);
+    const oTimeline::Result read = oTimeline::readFile(request.path, [](uint64_t done, uint64_t total) {
+        AnalysisProgress::setPermille(total ? static_cast<int>(std::min(done, total) * 1000 / total) : 0);
+        AnalysisProgress::advance();
+    });
+    AnalysisProgress::setPermille(-1);
+    Result result;
+    result.ok = read.ok;
+    if (read.ok)
+        result.data = read.timeline.encode();
+    else
+        result.failureReason = read.message;
+    return result;
+}
+
 Result videoFrame(const Request& request)
 {
     Result result;
@@ -121,17 +141,22 @@ constexpr Stage tagTool(const Request&)
 {
     return Stage::TagTool;
 }
+constexpr Stage timelineEngine(const Request&)
+{
+    return Stage::TimelineEngine;
+}
 constexpr Stage videoDecoder(const Request&)
 {
     return Stage::VideoDecoder;
 }
 
-constexpr std::array<EngineCommand::Entry, 6> kTable = {{
+constexpr std::array<EngineCommand::Entry, 7> kTable = {{
     {Kind::ExtractCovers, "extract covers", mediaEngine, extractCovers},
     {Kind::ExtractPreviews, "extract previews", imageEngine, extractPreviews},
     {Kind::ExtractAttachments, "extract attachments", tagTool, extractAttachments},
     {Kind::Dump, "dump", stageOfDump, dump},
     {Kind::RemoveMetadata, "remove metadata", imageEngine, removeMetadata},
+    {Kind::Timeline, "timeline", timelineEngine, timeline},
     {Kind::VideoFrame, "video frame", videoDecoder, videoFrame},
 }};
 
@@ -196,4 +221,11 @@ QString EngineCommand::groupsName(const oEXIV2::_oEXIV2Metadata& groups)
         if (groups.*(g.flag))
             names.append(QLatin1String(g.name));
     return names.join(QLatin1Char(','));
+}
+
+std::optional<FileTimeline> EngineCommand::timelineOf(const Result& result)
+{
+    if (!result.ok)
+        return std::nullopt;
+    return FileTimeline::decode(result.data);
 }

@@ -2,6 +2,7 @@
 
 #include "core/AnalysisProgress.h"
 #include "engines/image/oEXIV2.h"
+#include "engines/timeline/StreamTimeline.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,9 +12,9 @@
 #include <span>
 
 // The engine calls made for commands outside the analysis, in one table: extracting covers,
-// previews or attachments into a folder, the engines' own reports (dumps), and removing metadata
-// from an image. The command line, the analyzer helper and the window all name a command by its
-// Kind and run it through this table, so each command is written once.
+// previews or attachments into a folder, the engines' own reports (dumps), removing metadata
+// from an image, and reading a media file's stream timeline. The command line, the analyzer helper and the window all
+// name a command by its Kind and run it through this table, so each command is written once.
 //
 //     EngineCommand::Result r = EngineCommand::run({EngineCommand::Kind::Dump, path, "exiv2"});
 //
@@ -29,6 +30,7 @@ struct EngineCommand {
         ExtractAttachments = 3, // a Matroska file's attached files (ExifTool)
         Dump = 4,               // an engine's own report (EngineDumps)
         RemoveMetadata = 5,     // metadata groups removed from an image in place (image engine)
+        Timeline = 6,           // every packet of a media file, per stream and second (timeline engine)
         VideoFrame = 7,         // a picture of a video as frame.png in the folder (video frame engine)
     };
 
@@ -45,6 +47,7 @@ struct EngineCommand {
         QString text;          // the report of a dump
         QStringList written;   // the files an extraction wrote, in writing order, also after a failure
         QString failureReason; // when ok is false: why, if more is known than that the engine could not
+        QByteArray data;       // a timeline: its compact form (FileTimeline::encode)
     };
 
     using Runner = std::function<Result(const Request&)>;
@@ -71,4 +74,7 @@ struct EngineCommand {
     // makernote, gps, iptc and xmp (any case); absent when a word is unknown or none is given.
     static std::optional<oEXIV2::_oEXIV2Metadata> groupsNamed(const QString& text);
     static QString groupsName(const oEXIV2::_oEXIV2Metadata& groups);
+
+    // The timeline a successful Timeline command answered; absent for a failure or broken data.
+    static std::optional<FileTimeline> timelineOf(const Result& result);
 };

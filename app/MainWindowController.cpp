@@ -11,6 +11,7 @@
 #include "app/panes/OutlineDelegate.h"
 #include "app/panes/StreamsTable.h"
 #include "app/preview/PreviewPanel.h"
+#include "app/timeline/TimelinePane.h"
 #include "core/Log.h"
 #include "pipeline/ProjectDocument.h"
 #include "pipeline/Settings.h"
@@ -140,6 +141,10 @@ void MainWindowController::windowDidLoad()
             &MainWindowController::validateMenuItems);
     connect(m_ui->filelistTable, &FilelistTable::togglePreviewPanel, this,
             &MainWindowController::mainmenuTogglePreviewPanel);
+    // The stream timeline of the selected file, a pane below the Extended tab's parameters.
+    TimelinePane* timeline = TimelinePane::addBelow(m_ui->tableContainer, m_settings);
+    connect(m_view.get(), &MainView::VELTRIX_workerFileDidChange, timeline,
+            [this, timeline] { timeline->setFile(m_worker.currentFilePath().value_or(QString())); });
     // The text fields give the window's shortcuts up (Ctrl+E moves to the end of a line in a
     // field otherwise), and the list, not the name filter, has the focus at first.
     for (QLineEdit* field : findChildren<QLineEdit*>())

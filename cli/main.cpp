@@ -30,6 +30,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -152,6 +153,36 @@ bool ensureFolder(const QString& path)
     return QDir().mkpath(path);
 }
 
+// --timeline (CSV) and --timeline-summary (text): one helper per file, telling how far it has read.
+// Several files are written as the dumps are, each under its name; a single file's CSV stands alone.
+bool writeTimelines(const QList<FilelistItemPtr>& list, bool summary, AnalyzerCommand::Options options,
+                    Progress& progress, const std::function<void(const FilelistItem&, const QString&)>& fail)
+{
+    QStringList blocks;
+    qsizetype done = 0;
+    for (const FilelistItemPtr& item : list) {
+        const QString name = item->prefixedPath();
+        progress.step(++done, name);
+        options.progress = [&progress, done, name](int permille) {
+            progress.step(done, QStringLiteral("%1 %2%").arg(name).arg(permille / 10));
+        };
+        const EngineCommand::Result result =
+            AnalyzerCommand::start({EngineCommand::Kind::Timeline, item->filename(), {}}, nullptr, {}, options)
+                ->waitForResult();
+        const std::optional<FileTimeline> timeline = EngineCommand::timelineOf(result);
+        if (!timeline) {
+            fail(*item, result.failureReason.isEmpty() ? CommandLine::tr("the timeline cannot be read")
+                                                       : result.failureReason);
+            continue;
+        }
+        const QString text = summary ? Utilities::escapedControlCharacters(timeline->summaryText())
+                                     : QString::fromUtf8(timeline->csv()).chopped(1);
+        blocks.append(summary || list.size() > 1 ? block(name, text) : text);
+    }
+    progress.clear();
+    return blocks.isEmpty() || writeOut((blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')).toUtf8());
+}
+
 // Whether the option is given before the "--" that ends the options.
 bool hasOptionBeforeFiles(int argc, char* argv[], const char* option)
 {
@@ -235,6 +266,12 @@ int main(int argc, char* argv[])
                                   CommandLine::tr("Print an engine's own report instead: %1.")
                                       .arg(AnalyzerCommand::dumpKinds().join(QStringLiteral(", "))),
                                   CommandLine::tr("KIND"));
+    const QCommandLineOption timeline(
+        QStringLiteral("timeline"), CommandLine::tr("Write each file's bytes, packets and key frames per stream and "
+                                                    "second as CSV instead (stream,second,bytes,packets,keyframes)."));
+    const QCommandLineOption timelineSummary(QStringLiteral("timeline-summary"),
+                                             CommandLine::tr("Print each file's stream figures instead: key-frame "
+                                                             "interval, mean and peak bit rate, frame types."));
     const QCommandLineOption threads(QStringLiteral("threads"),
                                      CommandLine::tr("Worker threads: 1 (default), 2, 4, 8 or auto."),
                                      CommandLine::tr("N"), QStringLiteral("1"));
@@ -287,6 +324,8 @@ int main(int argc, char* argv[])
                        extractAttachments,
                        removeMetadata,
                        dump,
+                       timeline,
+                       timelineSummary,
                        quiet,
                        verbose,
                        inProcess,
@@ -344,6 +383,8 @@ int main(int argc, char* argv[])
     if (parser.isSet(dump) && !AnalyzerCommand::dumpKinds().contains(dumpKind))
         return usageError(CommandLine::tr("unknown dump '%1' (%2)")
                               .arg(dumpKind, AnalyzerCommand::dumpKinds().join(QStringLiteral(", "))));
+    if (int(parser.isSet(dump)) + int(parser.isSet(timeline)) + int(parser.isSet(timelineSummary)) > 1)
+        return usageError(CommandLine::tr("--dump, --timeline and --timeline-summary exclude each other"));
     std::optional<oEXIV2::_oEXIV2Metadata> removal;
     if (parser.isSet(removeMetadata)) {
         removal = EngineCommand::groupsNamed(parser.value(removeMetadata));
@@ -392,7 +433,8 @@ int main(int argc, char* argv[])
     settings.setValue(QStringLiteral("analyzerTimeLimit"), limitSeconds);
     settings.setValue(QStringLiteral("legacyTextEncoding"), *encodingName);
     // The first helper loads its engine libraries while this process loads its own and lists the files.
-    if (!parser.isSet(dump))
+    const bool timelineRun = parser.isSet(timeline) || parser.isSet(timelineSummary);
+    if (!parser.isSet(dump) && !timelineRun)
         HelperAnalysisSeam::warmUp(settings);
 
     // The helpers come set up; this process needs the engines only to analyse files itself.
@@ -426,6 +468,12 @@ int main(int argc, char* argv[])
             if (!writeOut(Utilities::escapedControlCharacters(blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n'))
                               .toUtf8()))
                 return SomeFailed;
+        return status;
+    }
+
+    if (timelineRun) {
+        if (!writeTimelines(list, parser.isSet(timelineSummary), commandOptions, progress, fail))
+            return SomeFailed;
         return status;
     }
 

@@ -57,6 +57,7 @@ Exiv2 with libheif and ExifTool can read.
 .
 It narrows a list of files by name and content, exports the results as text,
 HTML, CSV, XML, JSON or binary property list, compares files side by side, and
-extracts covers, previews and attachments. veltrix-cli offers the same analyses
-and exports from a terminal.")
+extracts covers, previews and attachments. Its stream timeline, read by FFmpeg's
+libraries, draws the bit rate of each stream over time with its key frames.
+veltrix-cli offers the same analyses, exports and timelines from a terminal.")
 include(CPack)

@@ -9,6 +9,7 @@ namespace {
 std::atomic<uint8_t> g_stage{0};
 std::atomic<uint64_t> g_ticks{0};
 std::atomic<void (*)(Stage)> g_listener{nullptr};
+std::atomic<void (*)(int)> g_permilleListener{nullptr};
 std::atomic<int> g_engineCalls{0};
 
 struct PriorRejection {
@@ -60,6 +61,17 @@ Stage stage()
 void advance()
 {
     g_ticks.fetch_add(1, std::memory_order_relaxed);
+}
+
+void setPermille(int permille)
+{
+    if (auto* listener = g_permilleListener.load(std::memory_order_relaxed))
+        listener(permille);
+}
+
+void setPermilleListener(void (*listener)(int))
+{
+    g_permilleListener.store(listener);
 }
 
 Snapshot snapshot()

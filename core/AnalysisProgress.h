@@ -22,7 +22,8 @@ enum class Stage : uint8_t {
     MediaEngine = 2,
     TagTool = 3,
     FileReading = 4,
-    VideoDecoder = 6, // FFmpeg decoding a picture of a video
+    TimelineEngine = 5, // FFmpeg reading the packets of a media file (the timeline)
+    VideoDecoder = 6,   // FFmpeg decoding a picture of a video
 };
 
 // Whether a number read from another process names a stage.
@@ -34,6 +35,7 @@ constexpr bool isStage(unsigned value)
     case Stage::MediaEngine:
     case Stage::TagTool:
     case Stage::FileReading:
+    case Stage::TimelineEngine:
     case Stage::VideoDecoder:
         return value <= 0xff;
     }
@@ -54,6 +56,12 @@ Stage stage();
 void setStageListener(void (*listener)(Stage));
 void advance();
 Snapshot snapshot();
+
+// How much of the current work is done, in thousandths, for work that can tell it (the timeline's
+// reading of a file); -1 when it is unknown again. The listener hears every figure on the working
+// thread (the helper shares it with its worker); set once before any work runs. Null: nobody listens.
+void setPermille(int permille);
+void setPermilleListener(void (*listener)(int permille));
 
 // Sets a stage for its lifetime and puts the previous one back.
 class ScopedStage {

@@ -33,7 +33,8 @@ done
 grep -E '^/usr/include/|libtagrelay\.so$|^/(etc|opt|usr/local)/' <<<"$contents" && fail "holds files it should not"
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for dependency in libimage-exiftool-perl libqt6svg6 'libmediainfo0v5' 'libexiv2-27' 'libheif1' 'libavcodec59' 'libswscale6' 'libqt6widgets6' 'libc6'; do
+for dependency in libimage-exiftool-perl libqt6svg6 'libmediainfo0v5' 'libexiv2-27' 'libheif1' 'libavcodec59' 'libswscale6' \
+  'libavformat59' 'libavutil57' 'libqt6widgets6' 'libc6'; do
   grep -q "$dependency" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
 apt-get --simulate --quiet install "./$deb" >/dev/null || fail "apt-get cannot satisfy the dependencies"

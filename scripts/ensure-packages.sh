@@ -9,7 +9,7 @@ packages=(
   libmediainfo-dev libexiv2-dev libheif-dev libimage-exiftool-perl
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   liblcms2-dev libssl-dev libplist-dev nlohmann-json3-dev libglib2.0-dev libicu-dev
-  libgtest-dev libgmock-dev libbenchmark-dev mediainfo exiv2
+  libgtest-dev libgmock-dev libbenchmark-dev mediainfo exiv2 ffmpeg
   xvfb xauth desktop-file-utils appstream
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n help2man scdoc
   dpkg-dev lintian bash-completion

@@ -102,12 +102,17 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <location filename="../cli/main.cpp" line="+60"/>
+        <location filename="../cli/main.cpp" line="+61"/>
         <source>Try &apos;veltrix-cli --help&apos; for more information.</source>
         <translation>Pour en savoir plus, faites « veltrix-cli --help ».</translation>
     </message>
     <message>
-        <location line="+124"/>
+        <location line="+113"/>
+        <source>the timeline cannot be read</source>
+        <translation>la chronologie ne peut pas être lue</translation>
+    </message>
+    <message>
+        <location line="+41"/>
         <source>Inspects media files: technical parameters and metadata tags.</source>
         <translation>Inspecte les fichiers multimédias : paramètres techniques et balises de métadonnées.</translation>
     </message>
@@ -231,6 +236,16 @@
     </message>
     <message>
         <location line="+2"/>
+        <source>Write each file&apos;s bytes, packets and key frames per stream and second as CSV instead (stream,second,bytes,packets,keyframes).</source>
+        <translation>Écrire plutôt en CSV les octets, les paquets et les images clés de chaque fichier par flux et par seconde (stream,second,bytes,packets,keyframes).</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Print each file&apos;s stream figures instead: key-frame interval, mean and peak bit rate, frame types.</source>
+        <translation>Afficher plutôt les chiffres des flux de chaque fichier : intervalle entre images clés, débit moyen et de pointe, types d’images.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
         <source>Worker threads: 1 (default), 2, 4, 8 or auto.</source>
         <translation>Fils d’exécution : 1 (par défaut), 2, 4, 8 ou auto.</translation>
     </message>
@@ -291,7 +306,7 @@
         <translation>Lire dans le codage NAME le texte des métadonnées d’images qui n’est ni en UTF-8 ni d’un codage déclaré (%1 par défaut ; aussi %2).</translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+32"/>
         <source>Files and folders to analyse; folders are expanded and sorted.</source>
         <translation>Fichiers et dossiers à analyser ; le contenu des dossiers est listé et trié.</translation>
     </message>
@@ -357,12 +372,12 @@
     </message>
     <message>
         <location line="+2"/>
-        <location line="+17"/>
+        <location line="+19"/>
         <source>cannot create the folder &apos;%1&apos;</source>
         <translation>impossible de créer le dossier « %1 »</translation>
     </message>
     <message>
-        <location line="-14"/>
+        <location line="-16"/>
         <source>unknown engine &apos;%1&apos; (mediainfo or exiftool)</source>
         <translation>moteur « %1 » inconnu (mediainfo ou exiftool)</translation>
     </message>
@@ -372,7 +387,12 @@
         <translation>rapport « %1 » inconnu (%2)</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+3"/>
+        <source>--dump, --timeline and --timeline-summary exclude each other</source>
+        <translation>--dump, --timeline et --timeline-summary s’excluent mutuellement</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>unknown metadata groups &apos;%1&apos; (exif, makernote, gps, iptc, xmp)</source>
         <translation>groupes de métadonnées « %1 » inconnus (exif, makernote, gps, iptc, xmp)</translation>
     </message>
@@ -392,12 +412,12 @@
         <translation>nombre de fils d’exécution « %1 » inconnu (1, 2, 4, 8 ou auto)</translation>
     </message>
     <message>
-        <location line="+43"/>
+        <location line="+44"/>
         <source>the engine cannot read this file</source>
         <translation>le moteur ne peut pas lire ce fichier</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+22"/>
         <source>its metadata could not be removed (%1); the file is unchanged</source>
         <translation>ses métadonnées n’ont pas pu être supprimées (%1) ; le fichier est inchangé</translation>
     </message>
@@ -795,6 +815,99 @@
     </message>
 </context>
 <context>
+    <name>FileTimeline</name>
+    <message>
+        <location filename="../engines/timeline/StreamTimeline.cpp" line="+47"/>
+        <source>video</source>
+        <translation>vidéo</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>audio</source>
+        <translation>audio</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>subtitle</source>
+        <translation>sous-titres</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>data</source>
+        <translation>données</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>other</source>
+        <translation>autre</translation>
+    </message>
+    <message>
+        <location line="+21"/>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 kb/s</source>
+        <translation>%1 kb/s</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Stream %1: %2%3</source>
+        <translation>Flux %1 : %2%3</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Duration: %1</source>
+        <translation>Durée : %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Packets: %1, bytes: %2, key frames: %3</source>
+        <translation>Paquets : %1, octets : %2, images clés : %3</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Key-frame interval: min %1, mean %2, max %3 frames</source>
+        <translation>Intervalle entre images clés : min %1, moyenne %2, max %3 images</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Key-frame interval: min %1, mean %2, max %3</source>
+        <translation>Intervalle entre images clés : min %1, moyenne %2, max %3</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Key-frame interval: fewer than two key frames</source>
+        <translation>Intervalle entre images clés : moins de deux images clés</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bit rate: mean %1, peak %2 (second %3)</source>
+        <translation>Débit : moyen %1, de pointe %2 (seconde %3)</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Frame types: I %1, P %2, B %3, other %4</source>
+        <translation>Types d’images : I %1, P %2, B %3, autres %4</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Frame types: not reported for this codec</source>
+        <translation>Types d’images : non indiqués pour ce codec</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Packets without timestamp: %1</source>
+        <translation>Paquets sans horodatage : %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Reading stopped early: %1</source>
+        <translation>Lecture arrêtée avant la fin : %1</translation>
+    </message>
+</context>
+<context>
     <name>FilelistFilterRule</name>
     <message>
         <location filename="../pipeline/FilelistFilterRules.cpp" line="+87"/>
@@ -943,6 +1056,11 @@
         <location line="+4"/>
         <source>reading the file</source>
         <translation>la lecture du fichier</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>the timeline engine</source>
+        <translation>le moteur de chronologie</translation>
     </message>
     <message>
         <location line="+2"/>
@@ -1176,7 +1294,7 @@
 <context>
     <name>MainWindowController</name>
     <message>
-        <location filename="../app/MainWindowController.cpp" line="+255"/>
+        <location filename="../app/MainWindowController.cpp" line="+260"/>
         <source>Sidebar</source>
         <translation>Barre latérale</translation>
     </message>
@@ -2154,7 +2272,7 @@ Lu dans le fichier avec le codage %2</translation>
 <context>
     <name>QCommandLineParser</name>
     <message>
-        <location filename="../cli/main.cpp" line="-497"/>
+        <location filename="../cli/main.cpp" line="-544"/>
         <source>Displays help on commandline options.</source>
         <translation>Afficher l’aide sur les options de la ligne de commande.</translation>
     </message>
@@ -2326,6 +2444,400 @@ Lu dans le fichier avec le codage %2</translation>
     </message>
 </context>
 <context>
+    <name>TimelineChart</name>
+    <message>
+        <location filename="../app/timeline/TimelineChart.cpp" line="+23"/>
+        <source>%1 Mb/s</source>
+        <translation>%1 Mb/s</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 kb/s</source>
+        <translation>%1 kb/s</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 b/s</source>
+        <translation>%1 b/s</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>video</source>
+        <translation>vidéo</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>audio</source>
+        <translation>audio</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>subtitles</source>
+        <translation>sous-titres</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>data</source>
+        <translation>données</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>other</source>
+        <translation>autre</translation>
+    </message>
+    <message>
+        <location line="+157"/>
+        <source>Second %1 (%2 to %3)</source>
+        <translation>Seconde %1 (de %2 à %3)</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+4"/>
+        <source>Stream %1 (%2): %3, %n packet(s)</source>
+        <translation>
+            <numerusform>Flux %1 (%2) : %3, %n paquet</numerusform>
+            <numerusform>Flux %1 (%2) : %3, %n paquets</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <location line="+4"/>
+        <source>, %n key frame(s)</source>
+        <translation>
+            <numerusform>, %n image clé</numerusform>
+            <numerusform>, %n images clés</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+19"/>
+        <source>No timeline</source>
+        <translation>Aucune chronologie</translation>
+    </message>
+</context>
+<context>
+    <name>TimelinePane</name>
+    <message>
+        <location filename="../app/timeline/TimelinePane.cpp" line="+39"/>
+        <source>Video</source>
+        <translation>Vidéo</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Subtitles</source>
+        <translation>Sous-titres</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Data</source>
+        <translation>Données</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Other</source>
+        <translation>Autre</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 kb/s</source>
+        <translation>%1 kb/s</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Timeline</source>
+        <translation>Chronologie</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bytes per second, key frames and frame types of the selected file&apos;s streams</source>
+        <translation>Octets par seconde, images clés et types d’images des flux du fichier sélectionné</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>Timeline reading progress</source>
+        <translation>Progression de la lecture de la chronologie</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+267"/>
+        <source>Read Again</source>
+        <translation>Relire</translation>
+    </message>
+    <message>
+        <location line="-266"/>
+        <source>Read the file&apos;s packets again</source>
+        <translation>Relire les paquets du fichier</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <location line="+1"/>
+        <source>Streams drawn</source>
+        <translation>Flux dessinés</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>−</source>
+        <translation>−</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Zoom out on the time axis</source>
+        <translation>Dézoomer sur l’axe du temps</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Zoom in on the time axis (or turn the wheel over the chart)</source>
+        <translation>Zoomer sur l’axe du temps (ou tourner la molette sur le graphique)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Fit</source>
+        <translation>Ajuster</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Show the whole duration</source>
+        <translation>Afficher toute la durée</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Zoom out</source>
+        <translation>Dézoomer</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zoom in</source>
+        <translation>Zoomer</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy CSV</source>
+        <translation>Copier en CSV</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Copy bytes, packets and key frames per stream and second as CSV</source>
+        <translation>Copier en CSV les octets, les paquets et les images clés par flux et par seconde</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Save Picture…</source>
+        <translation>Enregistrer l’image…</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Save the chart as a PNG or SVG picture</source>
+        <translation>Enregistrer le graphique en image PNG ou SVG</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Timeline chart</source>
+        <translation>Graphique de la chronologie</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bytes per second of each stream, key frames marked on the time axis</source>
+        <translation>Octets par seconde de chaque flux, images clés marquées sur l’axe du temps</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Time shown</source>
+        <translation>Temps affiché</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Stream figures</source>
+        <translation>Chiffres des flux</translation>
+    </message>
+    <message>
+        <location line="+123"/>
+        <source>Reading the packets of %1…</source>
+        <translation>Lecture des paquets de %1…</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Cancelled</source>
+        <translation>Annulé</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Reading cancelled</source>
+        <translation>Lecture annulée</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Read</source>
+        <translation>Lire</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>the file cannot be read</source>
+        <translation>le fichier ne peut pas être lu</translation>
+    </message>
+    <message>
+        <location line="+32"/>
+        <source>Reading %1…</source>
+        <translation>Lecture de %1…</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>No file selected</source>
+        <translation>Aucun fichier sélectionné</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>All streams</source>
+        <translation>Tous les flux</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <location line="+66"/>
+        <source>Stream %1: %2 (%3)</source>
+        <translation>Flux %1 : %2 (%3)</translation>
+    </message>
+    <message>
+        <location line="-45"/>
+        <source>The timeline could not be read: %1</source>
+        <translation>La chronologie n’a pas pu être lue : %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Try Again</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <location line="+44"/>
+        <source>Packets</source>
+        <translation>Paquets</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bytes</source>
+        <translation>Octets</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Key frames</source>
+        <translation>Images clés</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>%1, every packet</source>
+        <translation>%1, chaque paquet</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Key frames every</source>
+        <translation>Image clé toutes les</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 frames (min %2, max %3)</source>
+        <translation>%1 images (min %2, max %3)</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 (min %2, max %3)</source>
+        <translation>%1 (min %2, max %3)</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Mean bit rate</source>
+        <translation>Débit moyen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Peak bit rate</source>
+        <translation>Débit de pointe</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 at second %2</source>
+        <translation>%1 à la seconde %2</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Frame types</source>
+        <translation>Types d’images</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>I %1, P %2, B %3</source>
+        <translation>I %1, P %2, B %3</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>, other %1</source>
+        <translation>, autres %1</translation>
+    </message>
+    <message numerus="yes">
+        <location line="+5"/>
+        <source>%n packet(s) without a timestamp, counted in the second of the last time known.</source>
+        <translation>
+            <numerusform>%n paquet sans horodatage, compté dans la seconde du dernier temps connu.</numerusform>
+            <numerusform>%n paquets sans horodatage, comptés dans la seconde du dernier temps connu.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The file is damaged: reading stopped early (%1).</source>
+        <translation>Le fichier est endommagé : la lecture s’est arrêtée avant la fin (%1).</translation>
+    </message>
+    <message>
+        <location line="+47"/>
+        <source>Timeline of %1</source>
+        <translation>Chronologie de %1</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <location line="+15"/>
+        <source>Save Picture</source>
+        <translation>Enregistrer l’image</translation>
+    </message>
+    <message>
+        <location line="-12"/>
+        <source>PNG picture (*.png)</source>
+        <translation>Image PNG (*.png)</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>SVG picture (*.svg)</source>
+        <translation>Image SVG (*.svg)</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 timeline.png</source>
+        <translation>%1 chronologie.png</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The picture could not be saved as %1.</source>
+        <translation>L’image n’a pas pu être enregistrée sous %1.</translation>
+    </message>
+</context>
+<context>
     <name>UpdateChecker</name>
     <message>
         <location filename="../app/about/UpdateChecker.cpp" line="+75"/>
@@ -2360,6 +2872,49 @@ Lu dans le fichier avec le codage %2</translation>
         <location line="+3"/>
         <source>damaged image: %1</source>
         <translation>image endommagée : %1</translation>
+    </message>
+</context>
+<context>
+    <name>oTimeline</name>
+    <message>
+        <location filename="../engines/timeline/oTimeline.cpp" line="+224"/>
+        <source>the file cannot be opened: %1</source>
+        <translation>le fichier ne peut pas être ouvert : %1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>not a regular file</source>
+        <translation>pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+5"/>
+        <location line="+5"/>
+        <location line="+36"/>
+        <source>out of memory</source>
+        <translation>mémoire insuffisante</translation>
+    </message>
+    <message>
+        <location line="-26"/>
+        <location line="+32"/>
+        <location line="+8"/>
+        <source>cancelled</source>
+        <translation>annulé</translation>
+    </message>
+    <message>
+        <location line="-38"/>
+        <source>not a media file FFmpeg can read (%1)</source>
+        <translation>pas un fichier multimédia que FFmpeg sait lire (%1)</translation>
+    </message>
+    <message>
+        <location line="+80"/>
+        <source>the demuxer stopped at its first packet (%1)</source>
+        <translation>le démultiplexeur s’est arrêté à son premier paquet (%1)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>no audio, video or subtitle stream</source>
+        <translation>aucun flux audio, vidéo ou de sous-titres</translation>
     </message>
 </context>
 </TS>

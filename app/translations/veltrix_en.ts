@@ -59,4 +59,31 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>TimelineChart</name>
+    <message numerus="yes">
+        <source>Stream %1 (%2): %3, %n packet(s)</source>
+        <translation>
+            <numerusform>Stream %1 (%2): %3, %n packet</numerusform>
+            <numerusform>Stream %1 (%2): %3, %n packets</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n key frame(s)</source>
+        <translation>
+            <numerusform>, %n key frame</numerusform>
+            <numerusform>, %n key frames</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TimelinePane</name>
+    <message numerus="yes">
+        <source>%n packet(s) without a timestamp, counted in the second of the last time known.</source>
+        <translation>
+            <numerusform>%n packet without a timestamp, counted in the second of the last time known.</numerusform>
+            <numerusform>%n packets without a timestamp, counted in the second of the last time known.</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -67,7 +67,7 @@ QByteArray AnalyzerCommand::encodeResult(const EngineCommand::Result& result)
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_6_4);
-    stream << result.ok << result.text << result.written << result.failureReason;
+    stream << result.ok << result.text << result.written << result.failureReason << result.data;
     return bytes;
 }
 
@@ -76,7 +76,7 @@ std::optional<EngineCommand::Result> AnalyzerCommand::decodeResult(const QByteAr
     QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_6_4);
     EngineCommand::Result result;
-    stream >> result.ok >> result.text >> result.written >> result.failureReason;
+    stream >> result.ok >> result.text >> result.written >> result.failureReason >> result.data;
     if (stream.status() != QDataStream::Ok || !stream.atEnd())
         return std::nullopt;
     return result;
@@ -129,10 +129,16 @@ void AnalyzerCommand::run(const std::shared_ptr<State>& state)
         result.failureReason = HelperAnalysisSeam::crashedReason(Stage::Idle, 0, 0);
     } else {
         auto lastHeard = std::chrono::steady_clock::now();
+        int permille = -1;
         for (bool waiting = true; waiting && !state->abandoned.load();) {
             AnalyzerProtocol::Message message;
             bool bytesArrived = false;
-            switch (process->receive(50ms, message, bytesArrived)) {
+            const AnalyzerProcess::Received received = process->receive(50ms, message, bytesArrived);
+            if (const int now = process->permille(); now != permille && now >= 0 && state->options.progress) {
+                permille = now;
+                state->options.progress(now);
+            }
+            switch (received) {
             case AnalyzerProcess::Received::Ended:
                 result.failureReason = HelperAnalysisSeam::crashedReason(
                     Stage(process->stage()), process->terminatingSignal(), process->exitStatus());

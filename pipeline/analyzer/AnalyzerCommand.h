@@ -36,6 +36,10 @@ public:
     struct Options {
         bool inProcess = false;
         std::chrono::milliseconds timeLimit{20000}; // on silence, not on total time
+        // Thousandths done, for commands that tell it (the timeline), called on the command's own
+        // thread whenever the helper's figure changes. Null: nobody listens. A command run in
+        // process tells nothing.
+        std::function<void(int permille)> progress;
     };
 
     static std::unique_ptr<AnalyzerCommand> start(EngineCommand::Request request, QObject* context,

@@ -187,6 +187,14 @@ quint8 AnalyzerProcess::stage() const
     return AnalysisProgress::isStage(stage) ? stage : 0; // a child gone astray may leave anything there
 }
 
+int AnalyzerProcess::permille() const
+{
+    auto* figure =
+        reinterpret_cast<quint16*>(static_cast<char*>(m_stagePage.get()) + AnalyzerProtocol::kPermilleOffset);
+    const int told = std::atomic_ref<quint16>(*figure).load(std::memory_order_relaxed);
+    return told == 0 ? -1 : std::min(told - 1, 1000);
+}
+
 bool AnalyzerProcess::send(AnalyzerProtocol::Type type, const QByteArray& payload)
 {
     if (!m_socket)

@@ -38,9 +38,12 @@ enum class Type : quint8 {
     NothingWithdrawn = 'N', // that request had begun and has been answered; no payload
 };
 
-// The helper's descriptor of the shared stage page, and its size.
+// The helper's descriptor of the shared stage page, and its size. The page holds the stage at
+// byte 0, and at bytes 2 and 3 how far a command has come (thousandths plus one, native order; 0
+// while nothing was told).
 constexpr int kStageDescriptor = 3;
 constexpr long kStagePageSize = 4096;
+constexpr long kPermilleOffset = 2;
 
 // How long a helper may take to say it is ready, whatever the time limit of the analyses.
 constexpr std::chrono::milliseconds kStartUpLimit{30000};
@@ -70,7 +73,8 @@ posixutil::MappedRegion mapStagePage(posixutil::UniqueFd descriptor);
 
 // The helper also keeps its current stage (AnalysisProgress::Stage) in one byte of a memory page it
 // shares with its worker (its descriptor 3), written on every change without a message, so that
-// the worker knows which engine was at work when the helper died or fell silent.
+// the worker knows which engine was at work when the helper died or fell silent. A command that
+// tells how far it has come (AnalysisProgress::setPermille) keeps that figure in the same page.
 
 // One helper process from its start to its reaping, with the process group it leads: a child of this
 // program, reaped with waitpid, or a helper forked by the AnalyzerLauncher, whose end arrives on a
@@ -137,6 +141,8 @@ public:
     pid_t processId() const { return m_child.processId(); }
     // The stage the child last set (an AnalysisProgress::Stage); still readable once it ended.
     quint8 stage() const;
+    // How far the child's command has come, in thousandths; -1 when it told nothing.
+    int permille() const;
     // Whether the child has sent anything yet: it sends a first progress message once it is ready.
     bool hasSpoken() const { return m_hasSpoken; }
     // The silence allowed now: the start-up limit until the child has spoken, then the given limit.

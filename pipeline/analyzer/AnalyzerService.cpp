@@ -3,6 +3,7 @@
 #include "analysis/VeltrixData.h"
 #include "analysis/VeltrixDataCodec.h"
 #include "core/AnalysisProgress.h"
+#include "core/Translations.h"
 #include "pipeline/analyzer/AnalyzerCommand.h"
 #include "pipeline/analyzer/AnalyzerProcess.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -183,6 +185,14 @@ off_t furthestPosition(int pid, const Subject& file)
 void markStage(AnalysisProgress::Stage stage)
 {
     std::atomic_ref<quint8>(*g_stagePage).store(static_cast<quint8>(stage), std::memory_order_relaxed);
+}
+
+// How far a command has come, for the worker to pass on to whoever waits for it.
+void markPermille(int permille)
+{
+    auto* figure = reinterpret_cast<quint16*>(g_stagePage + AnalyzerProtocol::kPermilleOffset);
+    std::atomic_ref<quint16>(*figure).store(static_cast<quint16>(std::clamp(permille, -1, 1000) + 1),
+                                            std::memory_order_relaxed);
 }
 
 // Bytes a process has read and written so far ("rchar" and "wchar"); 0 when it cannot be told.
@@ -361,7 +371,10 @@ int AnalyzerService::run(int channel, void* stagePage, std::chrono::milliseconds
     g_stagePage = static_cast<quint8*>(stagePage);
     // A write beyond a file-size limit fails with EFBIG, and the command that made it undoes it.
     ::signal(SIGXFSZ, SIG_IGN);
+    // The reasons an engine gives reach the user as they are: in the user's language.
+    Translations::install();
     AnalysisProgress::setStageListener(&markStage);
+    AnalysisProgress::setPermilleListener(&markPermille);
     std::thread(heartbeat, heartbeatInterval).detach();
     // Ready: from here on the worker's time limit applies; start-up itself may be slow on a busy machine.
     if (!writeFrame(Type::Progress, QByteArray(1, static_cast<char>(AnalysisProgress::Stage::Idle))))

@@ -32,6 +32,8 @@ QString engineName(Stage stage)
         return QStringLiteral("ExifTool");
     case Stage::FileReading:
         return QCoreApplication::translate("HelperAnalysisSeam", "reading the file");
+    case Stage::TimelineEngine:
+        return QCoreApplication::translate("HelperAnalysisSeam", "the timeline engine");
     case Stage::VideoDecoder:
         return QCoreApplication::translate("HelperAnalysisSeam", "the video decoder");
     case Stage::Idle:

@@ -64,8 +64,13 @@ TEST(TheEngineVersions, nameEveryEngineThisBuildRuns)
     for (const QString& number : {versions.exiv2, versions.libheif, versions.exifTool})
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+(\\.\\d+)?$")).match(number).hasMatch())
             << number.toStdString();
-    EXPECT_EQ(versions.text(), QStringLiteral("%1, exiftool - v%2\nExiv2 - v%3, libheif - v%4")
-                                   .arg(versions.mediaInfo, versions.exifTool, versions.exiv2, versions.libheif));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Lavf \\d+\\.\\d+\\.\\d+, Lavc \\d+\\.\\d+\\.\\d+$"))
+                    .match(versions.ffmpeg)
+                    .hasMatch())
+        << versions.ffmpeg.toStdString();
+    EXPECT_EQ(versions.text(),
+              QStringLiteral("%1, exiftool - v%2\nExiv2 - v%3, libheif - v%4\nFFmpeg - %5")
+                  .arg(versions.mediaInfo, versions.exifTool, versions.exiv2, versions.libheif, versions.ffmpeg));
 }
 
 TEST(TheEngineDumps, setTheParameterListSectionTitlesApart)

@@ -32,10 +32,11 @@ inline QProcessEnvironment markedEnvironment()
     return env;
 }
 
-inline CliRun cli(const QStringList& arguments, const QString& workingDirectory = {})
+inline CliRun cli(const QStringList& arguments, const QString& workingDirectory = {},
+                  const QProcessEnvironment& environment = markedEnvironment())
 {
     QProcess process;
-    process.setProcessEnvironment(markedEnvironment());
+    process.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(VELTRIX_CLI), arguments);

@@ -10,6 +10,8 @@
 #include "app/panes/OutlineDelegate.h"
 #include "app/panes/StreamsTable.h"
 #include "app/preview/PreviewPanel.h"
+#include "app/timeline/TimelineChart.h"
+#include "app/timeline/TimelinePane.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/Settings.h"
 #include "pipeline/ThumbnailCache.h"
@@ -239,8 +241,10 @@ TEST_F(TheMainWindow, searchesTheShownResultCopiesItsSummaryAndWrapsOnRequest)
     EXPECT_FALSE(topLevelNames(tree).contains("Video"));
     pressKey(field, Qt::Key_Escape);
     EXPECT_EQ(tree->rowCount(), groups);
-    settle(300);
-    EXPECT_FALSE(window->myView()->isExtSearchBarVisible());
+    // The bar slides away in 200 ms of animation, but each of its steps lays the tab out again: on a
+    // starved processor that takes far longer than a fixed wait allowed, so the end is awaited.
+    EXPECT_TRUE(processEventsUntil([window] { return !window->myView()->isExtSearchBarVisible(); }))
+        << "the search bar stays after Escape";
 
     QGuiApplication::clipboard()->clear();
     window->action("copyGeneralInfo")->trigger();
@@ -687,6 +691,43 @@ TEST_F(TheMainWindow, offersADropTargetWhileEmptyAndRemembersWhatWasOpened)
         titles.append(item->isSeparator() ? QStringLiteral("-") : item->text() + (item->isEnabled() ? "" : " (off)"));
     EXPECT_EQ(titles, (QStringList{"No Recent Items (off)", "-", "Clear Menu (off)"}));
     EXPECT_TRUE(app().recentDocuments().isEmpty());
+}
+
+TEST_F(TheMainWindow, showsTheTimelineOfTheSelectedFileBelowTheExtendedTabOnDemand)
+{
+    MainWindowController* window = openFixtures();
+    ASSERT_TRUE(window);
+    window->show();
+    window->setCurrentTab(MainWindowController::ExtendedTab);
+    auto* pane = window->findChild<TimelinePane*>(QStringLiteral("timelinePane"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("tabExtended"))->isAncestorOf(pane));
+    EXPECT_TRUE(pane->isAncestorOf(pane->chart()));
+
+    // Closed, it reads nothing; opened, it reads the selected file in a helper.
+    select(window, "video.mp4");
+    EXPECT_FALSE(pane->isExpanded());
+    EXPECT_FALSE(pane->isReading());
+    QString failure;
+    bool shown = false;
+    QObject::connect(pane, &TimelinePane::timelineShown, [&] { shown = true; });
+    QObject::connect(pane, &TimelinePane::timelineFailed, [&](const QString& why) { failure = why; });
+    pane->setExpanded(true);
+    ASSERT_TRUE(processEventsUntil([&] { return shown || !failure.isEmpty(); }, 60000)) << "no answer";
+    ASSERT_TRUE(shown) << failure.toStdString();
+    EXPECT_TRUE(pane->file().endsWith(QStringLiteral("/video.mp4")));
+    EXPECT_EQ(pane->chart()->seconds(), 2);
+    EXPECT_TRUE(pane->figuresText().contains(QStringLiteral("Stream 0: Video (h264)")));
+
+    // Another selection follows; a file it cannot read fails the timeline, not the window.
+    shown = false;
+    select(window, "notes.txt");
+    ASSERT_TRUE(processEventsUntil([&] { return !failure.isEmpty(); }, 60000));
+    EXPECT_TRUE(pane->statusText().contains(failure));
+    select(window, "cover.mp3");
+    ASSERT_TRUE(processEventsUntil([&] { return shown; }, 60000));
+    EXPECT_TRUE(pane->figuresText().contains(QStringLiteral("Audio (mp3)")));
+    EXPECT_EQ(window->currentTab(), MainWindowController::ExtendedTab);
 }
 
 TEST(TheSidebarSplitView, keepsItsMinimumWidthsAndGivesTheContentTheChange)

@@ -13,6 +13,7 @@
 #include "app/preview/PreviewPanel.h"
 #include "app/rules/FilterRuleEditor.h"
 #include "app/sheet/SheetController.h"
+#include "app/timeline/TimelinePane.h"
 #include "pipeline/Settings.h"
 
 #include <QMainWindow>
@@ -136,4 +137,31 @@ TEST_F(GuiTest, screenshotsOfTheWindowsPieces)
     save(preferences->window(), QStringLiteral("preferences"));
     preferences->window()->close();
     settle(0);
+}
+
+// The Extended tab with the stream timeline of a video open below the parameters.
+TEST_F(GuiTest, screenshotOfTheTimelineInTheWindow)
+{
+    const QString out = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "VELTRIX_SCREENSHOT_DIR is not set";
+    QDir().mkpath(out);
+    if (qEnvironmentVariable("VELTRIX_SCREENSHOT_PALETTE") == QLatin1String("dark"))
+        QApplication::setPalette(darkPalette());
+    const QString folder = folderWith({QStringLiteral("timeline/mpeg2.ts"), QStringLiteral("media/video.mp4")});
+    MainWindowController* window = openAndWait({folder});
+    ASSERT_TRUE(window);
+    window->resize(1100, 750);
+    window->show();
+    window->filelistTable()->selectRow(0);
+    window->setCurrentTab(MainWindowController::ExtendedTab);
+    auto* pane = window->findChild<TimelinePane*>(QStringLiteral("timelinePane"));
+    ASSERT_NE(pane, nullptr);
+    bool done = false;
+    QObject::connect(pane, &TimelinePane::timelineShown, [&] { done = true; });
+    QObject::connect(pane, &TimelinePane::timelineFailed, [&] { done = true; });
+    pane->setExpanded(true);
+    ASSERT_TRUE(processEventsUntil([&] { return done; }, 60000));
+    settle(400);
+    EXPECT_TRUE(window->grab().save(QDir(out).filePath(QStringLiteral("extended-timeline.png"))));
 }

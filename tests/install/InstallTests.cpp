@@ -244,6 +244,7 @@ TEST_F(TheInstalledLayout, completesOptionsAndTheirValuesInBash)
     const QList<Case> cases = {
         {QStringLiteral("veltrix-cli --for"), {QStringLiteral("--format")}},
         {QStringLiteral("veltrix-cli --extract-p"), {QStringLiteral("--extract-previews")}},
+        {QStringLiteral("veltrix-cli --timel"), {QStringLiteral("--timeline"), QStringLiteral("--timeline-summary")}},
         {QStringLiteral("veltrix-cli -f "),
          {QStringLiteral("txt"), QStringLiteral("html"), QStringLiteral("csv"), QStringLiteral("xml"),
           QStringLiteral("json"), QStringLiteral("plist"), QStringLiteral("summary")}},

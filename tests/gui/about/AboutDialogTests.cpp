@@ -141,9 +141,10 @@ TEST(TheAboutBox, namesTheVersionAndAcknowledgesEveryLibrary)
                 acknowledgments = qobject_cast<QDialog*>(w);
         ASSERT_TRUE(acknowledgments) << name;
         const QString text = acknowledgments->findChild<QTextBrowser*>()->toPlainText();
-        for (const char* needle : {"MediaInfo", "BSD-2-Clause", "Exiv2", "GPL-2.0-or-later", "libheif",
-                                   "LGPL-3.0-or-later", "ExifTool", "Artistic", "Qt", "LGPL-3.0", "Little CMS", "MIT",
-                                   "OpenSSL", "Apache-2.0", "libplist", "LGPL-2.1-or-later", "nlohmann-json", "GIO"})
+        for (const char* needle :
+             {"MediaInfo", "BSD-2-Clause", "Exiv2", "GPL-2.0-or-later", "libheif", "LGPL-3.0-or-later", "ExifTool",
+              "Artistic", "Qt", "LGPL-3.0", "Little CMS", "MIT", "OpenSSL", "Apache-2.0", "libplist",
+              "LGPL-2.1-or-later", "nlohmann-json", "GIO", "FFmpeg"})
             EXPECT_TRUE(text.contains(QString::fromLatin1(needle))) << needle;
         EXPECT_TRUE(followsTheApplicationPalette(*acknowledgments)) << name;
         saveScreenshot(*acknowledgments, QStringLiteral("acknowledgments-%1").arg(QLatin1String(name)));

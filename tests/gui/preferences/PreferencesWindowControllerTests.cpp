@@ -212,6 +212,7 @@ TEST_F(ThePreferencesWindow, showsTheEngineVersionsOnceTheyAreComputed)
     EXPECT_TRUE(text.contains(QStringLiteral(", exiftool - v12."))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Exiv2 - v0.27"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("libheif - v1."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nFFmpeg - Lavf "))) << text.toStdString();
 }
 
 TEST_F(ThePreferencesWindow, dropsVersionsThatArriveAfterItClosed)
