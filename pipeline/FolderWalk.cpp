@@ -74,8 +74,3 @@ void FolderWalk::cancel()
 {
     m_shared->cancelled = true;
 }
-
-bool FolderWalk::isCancelled() const
-{
-    return m_shared->cancelled;
-}

@@ -32,7 +32,6 @@ public:
     // cancelled true.
     void cancel();
     bool isRunning() const { return m_running; }
-    bool isCancelled() const;
 
 signals:
     // Files found since the last batch, and how many in all so far.
