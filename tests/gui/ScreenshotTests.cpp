@@ -20,14 +20,28 @@
 #include <QPixmap>
 #include <QTableView>
 
-TEST_F(GuiTest, screenshotsOfEveryTab)
+namespace {
+
+// The folder the shots go to (made when missing), empty when none is asked for; the palette the
+// script asks for is set on the way.
+QString screenshotFolder()
 {
     const QString out = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "VELTRIX_SCREENSHOT_DIR is not set";
+        return out;
     QDir().mkpath(out);
     if (qEnvironmentVariable("VELTRIX_SCREENSHOT_PALETTE") == QLatin1String("dark"))
         QApplication::setPalette(darkPalette());
+    return out;
+}
+
+} // namespace
+
+TEST_F(GuiTest, screenshotsOfEveryTab)
+{
+    const QString out = screenshotFolder();
+    if (out.isEmpty())
+        GTEST_SKIP() << "VELTRIX_SCREENSHOT_DIR is not set";
     MainWindowController* empty = app().openEmptyWindow();
     empty->resize(1100, 700);
     settle(300);
@@ -84,12 +98,9 @@ TEST_F(GuiTest, screenshotsOfEveryTab)
 // panel and the preferences window.
 TEST_F(GuiTest, screenshotsOfTheWindowsPieces)
 {
-    const QString out = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+    const QString out = screenshotFolder();
     if (out.isEmpty())
         GTEST_SKIP() << "VELTRIX_SCREENSHOT_DIR is not set";
-    QDir().mkpath(out);
-    if (qEnvironmentVariable("VELTRIX_SCREENSHOT_PALETTE") == QLatin1String("dark"))
-        QApplication::setPalette(darkPalette());
     const QString folder = folderWith({QStringLiteral("media/video.mp4"), QStringLiteral("media/cover.mp3"),
                                        QStringLiteral("image/camera.jpg"), QStringLiteral("media/notes.txt")});
     MainWindowController* window = openAndWait({folder});
@@ -142,12 +153,9 @@ TEST_F(GuiTest, screenshotsOfTheWindowsPieces)
 // The Extended tab with the stream timeline of a video open below the parameters.
 TEST_F(GuiTest, screenshotOfTheTimelineInTheWindow)
 {
-    const QString out = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+    const QString out = screenshotFolder();
     if (out.isEmpty())
         GTEST_SKIP() << "VELTRIX_SCREENSHOT_DIR is not set";
-    QDir().mkpath(out);
-    if (qEnvironmentVariable("VELTRIX_SCREENSHOT_PALETTE") == QLatin1String("dark"))
-        QApplication::setPalette(darkPalette());
     const QString folder = folderWith({QStringLiteral("timeline/mpeg2.ts"), QStringLiteral("media/video.mp4")});
     MainWindowController* window = openAndWait({folder});
     ASSERT_TRUE(window);
