@@ -31,6 +31,7 @@ FilelistTable::FilelistTable(QWidget* parent) : QTableView(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setTabKeyNavigation(false); // Tab leaves the list for the next control; arrows move within it
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(true);

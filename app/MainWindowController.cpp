@@ -80,6 +80,8 @@ MainWindowController::MainWindowController(AppController& app, Settings& setting
     setAttribute(Qt::WA_DeleteOnClose);
     m_ui->setupUi(this);
     m_ui->tabs->tabBar()->hide();
+    // The toolbar switches the views; the hidden bar, as the focus proxy, would hold Tab in place.
+    m_ui->tabs->setFocusPolicy(Qt::NoFocus);
     setAcceptDrops(true);
     m_view = std::make_unique<MainView>(*this, *m_ui, m_settings);
     buildToolbar();
@@ -145,6 +147,7 @@ void MainWindowController::windowDidLoad()
     TimelinePane* timeline = TimelinePane::addBelow(m_ui->tableContainer, m_settings);
     connect(m_view.get(), &MainView::VELTRIX_workerFileDidChange, timeline,
             [this, timeline] { timeline->setFile(m_worker.currentFilePath().value_or(QString())); });
+    QWidget::setTabOrder(m_view->advOutline(), timeline); // Tab goes from the parameters to their timeline
     // The text fields give the window's shortcuts up (Ctrl+E moves to the end of a line in a
     // field otherwise), and the list, not the name filter, has the focus at first.
     for (QLineEdit* field : findChildren<QLineEdit*>())

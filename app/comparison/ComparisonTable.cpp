@@ -43,12 +43,14 @@ private:
 
 ComparisonTable::ComparisonTable(QWidget* parent) : QTableView(parent), m_model(new ComparisonTableModel(this))
 {
+    setObjectName(QStringLiteral("comparisonTable"));
     setModel(m_model);
     auto* delegate = new ComparisonCellDelegate(this);
     delegate->setParent(this);
     setItemDelegate(delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setTabKeyNavigation(false); // Tab leaves the table; arrows move within it
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);

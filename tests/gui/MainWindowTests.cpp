@@ -760,3 +760,56 @@ TEST(TheSidebarSplitView, keepsItsMinimumWidthsAndGivesTheContentTheChange)
     EXPECT_EQ(split.widget(1), sidebar);
     EXPECT_EQ(split.sizes().last(), 200);
 }
+
+// Tab and Shift+Tab go round every visible area of each view and back to where they began: no
+// table keeps Tab for its cells, no hidden control holds the focus in place.
+TEST_F(TheMainWindow, goesRoundEveryAreaOfEachViewWithTheKeyboard)
+{
+    MainWindowController* window = openFixtures();
+    ASSERT_TRUE(window);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QStringList sidebar = {QStringLiteral("filenameSearchField"), QStringLiteral("filelistTable"),
+                                 QStringLiteral("btnHideUnknownFiles")};
+    const struct {
+        int tab;
+        QStringList areas; // besides the search in results, where each round begins
+    } views[] = {
+        {MainWindowController::GeneralTab, sidebar + QStringList{QStringLiteral("generalStreamsTable")}},
+        {MainWindowController::ExtendedTab,
+         sidebar + QStringList{QStringLiteral("advOutline"), QStringLiteral("timelineToggle")}},
+        {MainWindowController::ComparisonTab, {QStringLiteral("comparisonTable")}},
+        {MainWindowController::SheetTab, sidebar + QStringList{QStringLiteral("sheetTable")}},
+        {MainWindowController::CustomTab, sidebar + QStringList{QStringLiteral("customText")}},
+    };
+    const auto name = [](QWidget* widget) { return widget ? widget->objectName() : QStringLiteral("(none)"); };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.tab);
+        window->setCurrentTab(view.tab);
+        settle(100);
+        auto* start = window->findChild<QLineEdit*>("globalSearchField");
+        start->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(processEventsUntil([&] { return start->hasFocus(); }));
+        for (const bool forward : {true, false}) {
+            QStringList visited;
+            for (int step = 0; step < 40; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+                QWidget* focused = QApplication::focusWidget();
+                ASSERT_TRUE(focused);
+                ASSERT_TRUE(focused->isVisible()) << name(focused).toStdString() << " took the focus while hidden";
+                if (focused == start)
+                    break;
+                ASSERT_FALSE(visited.contains(name(focused)) && !name(focused).isEmpty())
+                    << "Tab stays in " << name(focused).toStdString() << " after "
+                    << visited.join(QLatin1Char(' ')).toStdString();
+                visited.append(name(focused));
+            }
+            EXPECT_TRUE(start->hasFocus()) << "never came back: " << visited.join(QLatin1Char(' ')).toStdString();
+            for (const QString& area : view.areas)
+                EXPECT_TRUE(visited.contains(area))
+                    << area.toStdString() << " not reached (" << (forward ? "Tab" : "Shift+Tab")
+                    << "): " << visited.join(QLatin1Char(' ')).toStdString();
+        }
+    }
+}
