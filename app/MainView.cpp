@@ -473,8 +473,11 @@ void MainView::handlePendingNotices()
     QElapsedTimer slice;
     slice.start();
     qsizetype handled = 0;
+    // The selected file's panes take a turn of their own: with a slice of other results they would
+    // hold the loop too long.
     while (handled < m_pendingNotices.size() && slice.elapsed() < kNoticeSliceMs)
-        handleNotice(m_pendingNotices.at(handled++));
+        if (handleNotice(m_pendingNotices.at(handled++)))
+            break;
     m_pendingNotices.remove(0, handled);
     // The run's last result arranges the list at once: its final state is never held back.
     if (m_pendingNotices.isEmpty() && m_worker->processingIsDone())
@@ -489,7 +492,7 @@ void MainView::handlePendingNotices()
         m_noticeTimer.start();
 }
 
-void MainView::handleNotice(const DataCacherNotice& notice)
+bool MainView::handleNotice(const DataCacherNotice& notice)
 {
     if (notice.data)
         m_worker->setIsTotalDurationChanged(true);
@@ -509,7 +512,9 @@ void MainView::handleNotice(const DataCacherNotice& notice)
             }
         }
         emit VELTRIX_workerFileDidChange();
+        return true;
     }
+    return false;
 }
 
 void MainView::scheduleRearrange()
@@ -868,8 +873,12 @@ void MainView::updateTotalProgress()
         return;
     const int64_t toProcess = m_worker->countToProcess();
     const int64_t processed = m_worker->countProcessed();
+    // A progress bar repaints at once on a change of its value, holding the loop while results
+    // stream in; with updates off it is drawn with the rest of the window instead.
+    m_ui.bgProgress->setUpdatesEnabled(false);
     m_ui.bgProgress->setMaximum(static_cast<int>(toProcess));
     m_ui.bgProgress->setValue(static_cast<int>(std::min(processed, toProcess)));
+    m_ui.bgProgress->setUpdatesEnabled(true);
     m_ui.bgProgress->setToolTip(tr("%1 of %2 processed").arg(processed).arg(toProcess));
     if (m_worker->processingIsDone())
         m_ui.bgProgress->hide();

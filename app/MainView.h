@@ -143,7 +143,7 @@ private:
     void arrangedListChanged();
     void scheduleRearrange();
     void handlePendingNotices();
-    void handleNotice(const DataCacherNotice& notice);
+    bool handleNotice(const DataCacherNotice& notice); // true when it showed the selected file
     void selectArrangedRow(int row);
     int selectedArrangedRow() const;
     void dropCacher();

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <unistd.h>
@@ -134,6 +135,7 @@ public:
     explicit LoopWatch(std::function<void()> onTurn = {}) : m_onTurn(std::move(onTurn))
     {
         m_gap.start();
+        m_gapCpu = threadCpuNs();
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
             turn();
             if (m_onTurn)
@@ -143,20 +145,35 @@ public:
     }
     void turn()
     {
+        const qint64 cpu = threadCpuNs();
         m_longest = std::max(m_longest, m_gap.nsecsElapsed());
+        m_longestCpu = std::max(m_longestCpu, cpu - m_gapCpu);
         m_gap.restart();
+        m_gapCpu = cpu;
     }
     double longestMs()
     {
         m_tick.stop();
         return m_longest / 1e6;
     }
+    // The most processor time the window's thread spent in one turn: what a quiet machine would
+    // show as the longest block, where a loaded one stretches turns by the waits for a core.
+    double longestCpuMs() const { return m_longestCpu / 1e6; }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
     std::function<void()> m_onTurn;
     QElapsedTimer m_gap;
+    qint64 m_gapCpu = 0;
     QTimer m_tick;
     qint64 m_longest = 0;
+    qint64 m_longestCpu = 0;
 };
 
 double typeInto(QLineEdit* field, const QString& text, bool pressReturn)
@@ -315,9 +332,9 @@ int main(int argc, char** argv)
         MainView* view = window->myView();
         while (view->isWalkingFolders() || !window->worker().processingIsDone() || view->filelist().size() != kItems)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::printf("block %.1f ms (%s, run of %d results in %.2f s)\n", watch.longestMs(),
-                    sheetShown ? "sheet shown" : (filtered ? "name filter on" : "no filter"), kItems,
-                    total.nsecsElapsed() / 1e9);
+        std::printf("block %.1f ms, %.1f ms processor time (%s, run of %d results in %.2f s)\n", watch.longestMs(),
+                    watch.longestCpuMs(), sheetShown ? "sheet shown" : (filtered ? "name filter on" : "no filter"),
+                    kItems, total.nsecsElapsed() / 1e9);
         window->close();
     }
 
@@ -350,8 +367,10 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const double walked = total.nsecsElapsed() / 1e9;
         const double longest = watch.longestMs();
-        std::printf("walk %.1f ms longest block, first file listed after %.0f ms, %lld files listed in %.2f s\n",
-                    longest, firstListed / 1e6, static_cast<long long>(view->filelist().size()), walked);
+        std::printf("walk %.1f ms longest block (%.1f ms processor time), first file listed after %.0f ms, %lld "
+                    "files listed in %.2f s\n",
+                    longest, watch.longestCpuMs(), firstListed / 1e6, static_cast<long long>(view->filelist().size()),
+                    walked);
         window->close();
         waitMs(100);
     }
