@@ -17,6 +17,7 @@
 #include "pipeline/Settings.h"
 #include "ui_MainWindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -42,6 +43,28 @@
 namespace {
 
 constexpr int kDropDelayMs = 100;
+
+// A list, tree or table reached with the keyboard and holding no current item makes its first one
+// current: otherwise nothing shows where the focus is, and the arrow keys have no place to start.
+class FirstItemOnKeyboardFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* view = qobject_cast<QAbstractItemView*>(watched);
+        if (view && view->model() && view->selectionModel() && !view->currentIndex().isValid() &&
+            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)) {
+            if (const QModelIndex first = view->model()->index(0, 0); first.isValid())
+                view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        }
+        return false;
+    }
+};
 
 // A segmented control: checkable buttons side by side, one checked.
 QButtonGroup* makeSegments(QWidget* parent, const QStringList& titles, QWidget** container)
@@ -147,11 +170,14 @@ void MainWindowController::windowDidLoad()
     TimelinePane* timeline = TimelinePane::addBelow(m_ui->tableContainer, m_settings);
     connect(m_view.get(), &MainView::VELTRIX_workerFileDidChange, timeline,
             [this, timeline] { timeline->setFile(m_worker.currentFilePath().value_or(QString())); });
-    QWidget::setTabOrder(m_view->advOutline(), timeline); // Tab goes from the parameters to their timeline
+    timeline->followInFocusChain(m_view->advOutline()); // Tab goes from the parameters to their timeline
     // The text fields give the window's shortcuts up (Ctrl+E moves to the end of a line in a
     // field otherwise), and the list, not the name filter, has the focus at first.
     for (QLineEdit* field : findChildren<QLineEdit*>())
         field->installEventFilter(this);
+    auto* firstItem = new FirstItemOnKeyboardFocus(this);
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        view->installEventFilter(firstItem);
     m_ui->filelistTable->setFocus();
     nameControls();
     updateWindowTitle();

@@ -221,6 +221,16 @@ TimelinePane* TimelinePane::addBelow(QWidget* content, const Settings& settings)
     return pane;
 }
 
+void TimelinePane::followInFocusChain(QWidget* before)
+{
+    QWidget* previous = before;
+    for (QWidget* next : std::initializer_list<QWidget*>{m_toggle, m_cancel, m_read, m_streams, m_zoomIn, m_zoomOut,
+                                                         m_zoomFit, m_copy, m_save, m_chart, m_scroll}) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
 void TimelinePane::setFile(const QString& path)
 {
     if (path == m_path)

@@ -44,6 +44,8 @@ public:
     // Puts a closed pane below content in its parent's box layout. The options of each reading come
     // from the settings ("analyzeInProcess", "analyzerTimeLimit").
     static TimelinePane* addBelow(QWidget* content, const Settings& settings);
+    // Puts the pane's controls right after before in the window's Tab order, in their own order.
+    void followInFocusChain(QWidget* before);
 
     void setOptionsSource(OptionsSource source) { m_optionsSource = std::move(source); }
     // The selected file; empty when none is. Reads it when the pane is open.

@@ -762,7 +762,8 @@ TEST(TheSidebarSplitView, keepsItsMinimumWidthsAndGivesTheContentTheChange)
 }
 
 // Tab and Shift+Tab go round every visible area of each view and back to where they began: no
-// table keeps Tab for its cells, no hidden control holds the focus in place.
+// table keeps Tab for its cells, no hidden control holds the focus in place, and a list, tree or
+// table that takes the focus shows it.
 TEST_F(TheMainWindow, goesRoundEveryAreaOfEachViewWithTheKeyboard)
 {
     MainWindowController* window = openFixtures();
@@ -774,7 +775,7 @@ TEST_F(TheMainWindow, goesRoundEveryAreaOfEachViewWithTheKeyboard)
                                  QStringLiteral("btnHideUnknownFiles")};
     const struct {
         int tab;
-        QStringList areas; // besides the search in results, where each round begins
+        QStringList areas; // in screen order, besides the search in results where each round begins
     } views[] = {
         {MainWindowController::GeneralTab, sidebar + QStringList{QStringLiteral("generalStreamsTable")}},
         {MainWindowController::ExtendedTab,
@@ -798,6 +799,11 @@ TEST_F(TheMainWindow, goesRoundEveryAreaOfEachViewWithTheKeyboard)
                 QWidget* focused = QApplication::focusWidget();
                 ASSERT_TRUE(focused);
                 ASSERT_TRUE(focused->isVisible()) << name(focused).toStdString() << " took the focus while hidden";
+                // A list, tree or table shows where the focus is by its current item.
+                if (const auto* items = qobject_cast<QAbstractItemView*>(focused);
+                    items && items->model()->rowCount() > 0) {
+                    EXPECT_TRUE(items->currentIndex().isValid()) << name(focused).toStdString() << " shows no focus";
+                }
                 if (focused == start)
                     break;
                 ASSERT_FALSE(visited.contains(name(focused)) && !name(focused).isEmpty())
@@ -806,6 +812,16 @@ TEST_F(TheMainWindow, goesRoundEveryAreaOfEachViewWithTheKeyboard)
                 visited.append(name(focused));
             }
             EXPECT_TRUE(start->hasFocus()) << "never came back: " << visited.join(QLatin1Char(' ')).toStdString();
+            // In the order they stand on screen, top to bottom and left to right; reversed backwards.
+            qsizetype last = forward ? -1 : visited.size();
+            for (const QString& area : view.areas) {
+                const qsizetype at = visited.indexOf(area);
+                if (at < 0)
+                    continue;
+                EXPECT_TRUE(forward ? at > last : at < last)
+                    << area.toStdString() << " out of order: " << visited.join(QLatin1Char(' ')).toStdString();
+                last = at;
+            }
             for (const QString& area : view.areas)
                 EXPECT_TRUE(visited.contains(area))
                     << area.toStdString() << " not reached (" << (forward ? "Tab" : "Shift+Tab")
