@@ -5,6 +5,7 @@
 #include "app/MainWindowController.h"
 #include "app/panes/StreamsTable.h"
 #include "core/Log.h"
+#include "core/NativePath.h"
 #include "core/Translations.h"
 #include "export/TextExportWriter.h"
 #include "pipeline/AnalysisSeam.h"
@@ -123,7 +124,7 @@ void AppController::processTemporaryFilesInNewWindow(const QStringList& paths, c
     m_tempFiles.append(folder);
     QList<QUrl> urls;
     for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(path));
+        urls.append(NativePath::toUrl(path));
     doWorkInNewWindow(urls);
 }
 
@@ -143,7 +144,7 @@ void AppController::noteRecentDocuments(const QList<QUrl>& urls)
     for (auto url = urls.crbegin(); url != urls.crend(); ++url) {
         if (!url->isLocalFile())
             continue;
-        const QString path = QFileInfo(url->toLocalFile()).absoluteFilePath();
+        const QString path = NativePath::absolute(NativePath::fromUrl(*url));
         recent.removeAll(path);
         recent.prepend(path);
     }
@@ -176,7 +177,7 @@ void AppController::applicationOpenFiles(const QStringList& paths)
     }
     QList<QUrl> urls;
     for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(path));
+        urls.append(NativePath::toUrl(path));
     noteRecentDocuments(urls);
     MainWindowController* key = keyMainWindow();
     if (key && key->worker().countToProcess() == 0 && key->worker().countProcessed() == 0 &&

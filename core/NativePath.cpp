@@ -287,9 +287,8 @@ QString plainExtension(const QString& path)
     if (dot <= slash + 1 || path.size() - dot > 16)
         return QString();
     const QString extension = path.mid(dot);
-    const bool plain = std::all_of(extension.cbegin() + 1, extension.cend(), [](QChar c) {
-        return c.unicode() < 0x80 && (c.isLetterOrNumber());
-    });
+    const bool plain = std::all_of(extension.cbegin() + 1, extension.cend(),
+                                   [](QChar c) { return c.unicode() < 0x80 && (c.isLetterOrNumber()); });
     return plain ? extension : QString();
 }
 

@@ -4,6 +4,7 @@
 #include "core/FileWriting.h"
 #include "core/InPlaceRewrite.h"
 #include "core/Log.h"
+#include "core/NativePath.h"
 #include "engines/image/ImageRules.h"
 
 #include <QDir>
@@ -114,12 +115,12 @@ bool oEXIV2::removeMetadata(const _oEXIV2Metadata& options, const QString& path,
         // damaged file. So it rewrites a copy, whose content then goes into the very same file
         // (hard links, extended attributes, owner and mode stay) through a journal that undoes a
         // rewrite cut short.
-        const QString target = QFileInfo(path).canonicalFilePath();
-        if (::access(QFile::encodeName(target).constData(), W_OK) != 0)
+        const QString target = NativePath::canonical(path);
+        if (::access(nativePath(target).constData(), W_OK) != 0)
             return failure(QString::fromLocal8Bit(std::strerror(errno)));
         // A file marked read-only stays as it is, also for a user whom access() lets through.
         struct stat info {};
-        if (::stat(QFile::encodeName(target).constData(), &info) != 0 || (info.st_mode & 0222) == 0)
+        if (::stat(nativePath(target).constData(), &info) != 0 || (info.st_mode & 0222) == 0)
             return failure(QString::fromLocal8Bit(std::strerror(EACCES)));
         const QString problem = InPlaceRewrite::rewrite(target, [&options](const QString& workCopy) {
             // Library exceptions stay inside: the rewrite then cleans up and leaves the file alone.

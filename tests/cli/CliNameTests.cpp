@@ -123,7 +123,8 @@ QString fileRow(const QJsonObject& object, const QString& option)
 TEST(AwkwardFileNames, areAnalysedFromAFolderByEveryEngineAndExportedLosslessly)
 {
     const NamedCopies copies;
-    const QStringList modes[] = {{}, {QStringLiteral("--in-process")}, {QStringLiteral("--engine"), QStringLiteral("exiftool")}};
+    const QStringList modes[] = {
+        {}, {QStringLiteral("--in-process")}, {QStringLiteral("--engine"), QStringLiteral("exiftool")}};
     for (const QStringList& mode : modes) {
         const CliRun run = cli(mode + QStringList{QStringLiteral("-f"), QStringLiteral("json"), copies.folder});
         const std::string what = mode.join(u' ').toStdString();
@@ -167,7 +168,8 @@ TEST(AwkwardFileNames, areTakenAsArgumentsAbsoluteOrRelative)
 
     // The text outputs show the bytes escaped, as the failure line on standard error does.
     const QString missing = copies.folder + pathFromNative("/gone\xff.jpg");
-    const CliRun text = cliWithBytes({"-f", "summary", nativePath(copies.file(kStems[0], ".jpg")), nativePath(missing)});
+    const CliRun text =
+        cliWithBytes({"-f", "summary", nativePath(copies.file(kStems[0], ".jpg")), nativePath(missing)});
     EXPECT_EQ(text.status, 1);
     EXPECT_TRUE(text.out.startsWith(QStringLiteral("odd\\xffname.jpg\n"))) << text.out.toStdString();
     EXPECT_EQ(text.err.count(QLatin1Char('\n')), 1) << text.err.toStdString();
@@ -197,8 +199,9 @@ TEST(AwkwardFileNames, workInDumpsTimelinesExtractionAndRemoval)
         QTemporaryDir out;
         const QString covers = out.filePath(QStringLiteral("covers"));
         const QString previews = out.filePath(QStringLiteral("previews"));
-        const CliRun extracted = cliWithBytes({"--extract-covers", covers.toUtf8(), "--extract-previews",
-                                               previews.toUtf8(), "-f", "summary", nativePath(song), nativePath(photo)});
+        const CliRun extracted =
+            cliWithBytes({"--extract-covers", covers.toUtf8(), "--extract-previews", previews.toUtf8(), "-f", "summary",
+                          nativePath(song), nativePath(photo)});
         EXPECT_EQ(extracted.status, 0) << what << extracted.err.toStdString();
         for (const QString& folder : {covers, previews}) {
             const QStringList written = QDir(folder).entryList(QDir::Files);

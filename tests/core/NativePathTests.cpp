@@ -23,13 +23,13 @@ struct NameCase {
 const NameCase kNames[] = {
     {"plain.flac", "plain.flac"},
     {"odd\xffname.flac", "odd\\xffname.flac"},
-    {"caf\xe9.jpg", "caf\\xe9.jpg"},                              // Latin-1
+    {"caf\xe9.jpg", "caf\\xe9.jpg"},                                              // Latin-1
     {"\xc3\xa9t\xc3\xa9 \xe6\x97\xa5.wav", "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5.wav"}, // UTF-8 stays text
-    {"cut\xe6\x97", "cut\\xe6\\x97"},                             // a sequence cut short
+    {"cut\xe6\x97", "cut\\xe6\\x97"},                                             // a sequence cut short
     {"\xc0\xaf overlong", "\\xc0\\xaf overlong"},
-    {"\xed\xa0\x80 surrogate", "\\xed\\xa0\\x80 surrogate"},      // an encoded surrogate
-    {"\xf4\x90\x80\x80 beyond", "\\xf4\\x90\\x80\\x80 beyond"},   // past U+10FFFF
-    {"\xf0\x9f\x8e\xb5 note", "\xf0\x9f\x8e\xb5 note"},           // outside the BMP: a surrogate pair
+    {"\xed\xa0\x80 surrogate", "\\xed\\xa0\\x80 surrogate"},    // an encoded surrogate
+    {"\xf4\x90\x80\x80 beyond", "\\xf4\\x90\\x80\\x80 beyond"}, // past U+10FFFF
+    {"\xf0\x9f\x8e\xb5 note", "\xf0\x9f\x8e\xb5 note"},         // outside the BMP: a surrogate pair
     {"lit\\xff\\\\ \\n", "lit\\\\xff\\\\\\ \\n"},               // the escape's own characters
     {"line\nbreak \"q\" -dash", "line\nbreak \"q\" -dash"},
 };
@@ -47,7 +47,8 @@ TEST(NativePaths, keepEveryByteAndWriteAnEscapedFormThatReadsBack)
         EXPECT_EQ(NativePath::hasUndecodableBytes(path), !valid) << c.escaped;
         // Shown with U+FFFD for each byte; written in text as "\xHH" like a control character.
         EXPECT_EQ(NativePath::displayed(path).contains(QChar(QChar::ReplacementCharacter)), !valid) << c.escaped;
-        EXPECT_EQ(Utilities::escapedControlCharacters(path).contains(QStringLiteral("\\x")), !valid || path.contains(u'\\'))
+        EXPECT_EQ(Utilities::escapedControlCharacters(path).contains(QStringLiteral("\\x")),
+                  !valid || path.contains(u'\\'))
             << c.escaped;
     }
 }
@@ -115,7 +116,8 @@ TEST(NativePaths, standInLinksReachTheFileAndLeaveNothingBehind)
     }
     EXPECT_FALSE(NativePath::isRegularFile(link));
 
-    const PathStandIn plain(QStringLiteral("/tmp/plain.flac"), PathStandIn::isAwkward(QStringLiteral("/tmp/plain.flac")));
+    const PathStandIn plain(QStringLiteral("/tmp/plain.flac"),
+                            PathStandIn::isAwkward(QStringLiteral("/tmp/plain.flac")));
     EXPECT_FALSE(plain.isStandingIn());
     EXPECT_EQ(plain.path(), QStringLiteral("/tmp/plain.flac"));
 }

@@ -12,6 +12,7 @@
 #include "app/preview/PreviewPanel.h"
 #include "app/timeline/TimelineChart.h"
 #include "app/timeline/TimelinePane.h"
+#include "core/NativePath.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/Settings.h"
 #include "pipeline/ThumbnailCache.h"
@@ -34,6 +35,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <cstdio>
 
 namespace {
 
@@ -506,6 +509,47 @@ TEST_F(TheMainWindow, takesDroppedFilesAddingOrReplacing)
     QMimeData nothing;
     EXPECT_FALSE(window->performDrop(&nothing, DragOperation::Every));
     EXPECT_EQ(app().draggingSourceWindow(), nullptr);
+}
+
+TEST_F(TheMainWindow, opensAndTakesDroppedFilesWhoseNamesAreNotUtf8)
+{
+    const QString folder = folderWith({QStringLiteral("media/cover.mp3"), QStringLiteral("image/plain.png")});
+    const struct {
+        QString fixture;
+        QString name; // as the file system holds it
+        QString shown;
+        QString format;
+    } cases[] = {
+        {"cover.mp3", pathFromNative("odd\xffname.mp3"), QString::fromUtf8("odd\xef\xbf\xbdname.mp3"), "MPEG Audio"},
+        {"plain.png", pathFromNative("caf\xe9\nline.png"), QString::fromUtf8("caf\xef\xbf\xbd\nline.png"), "PNG"},
+    };
+    for (const auto& c : cases)
+        ASSERT_EQ(
+            ::rename(nativePath(folder + "/" + c.fixture).constData(), nativePath(folder + "/" + c.name).constData()),
+            0);
+    // The first opened as a folder, the second dropped as a file manager gives it: the name's
+    // bytes percent-encoded in a file URL.
+    const QString dropped = m_dir.filePath(QStringLiteral("dropped"));
+    ASSERT_TRUE(QDir().mkpath(dropped));
+    ASSERT_EQ(::rename(nativePath(folder + "/" + cases[1].name).constData(),
+                       nativePath(dropped + "/" + cases[1].name).constData()),
+              0);
+    MainWindowController* window = openAndWait({folder});
+    ASSERT_TRUE(window);
+    QMimeData drop;
+    drop.setData(QStringLiteral("text/uri-list"),
+                 "file://" + nativePath(dropped + "/" + cases[1].name).toPercentEncoding("/") + "\r\n");
+    ASSERT_TRUE(window->performDrop(&drop, DragOperation::Every));
+    ASSERT_TRUE(processEventsUntil([&] { return arrangedNames(window).size() == 2; }));
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        select(window, c.name);
+        EXPECT_EQ(text(window, "labelGeneralFormat"), c.format);
+        EXPECT_EQ(window->windowTitle(), c.shown);
+        const QModelIndex row = window->filelistTable()->currentIndex();
+        EXPECT_EQ(row.data().toString(), c.shown);
+    }
 }
 
 TEST_F(TheMainWindow, keepsTheSidebarWidthTheUserChoseWhenTheWindowGrows)
