@@ -78,7 +78,9 @@ bool writeOut(const QByteArray& bytes)
 
 QString block(const QString& name, const QString& text)
 {
-    return QStringLiteral("%1\n%2\n%3").arg(name, QString(name.size(), QLatin1Char('-')), text);
+    // Underlined as printed, with its escapes.
+    const QString heading = Utilities::escapedControlCharacters(name);
+    return QStringLiteral("%1\n%2\n%3").arg(heading, QString(heading.size(), QLatin1Char('-')), text);
 }
 
 // One line of progress, rewritten in place, only for a person watching a terminal.

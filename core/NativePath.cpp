@@ -1,6 +1,5 @@
 #include "core/NativePath.h"
 
-#include <QAtomicInteger>
 #include <QDir>
 
 #include <algorithm>
@@ -254,31 +253,6 @@ bool NativePath::makeFolders(const QString& path)
 
 namespace {
 
-// The process's folder of stand-in links, made on first use and removed at exit.
-class StandInFolder {
-public:
-    static StandInFolder& instance()
-    {
-        static StandInFolder folder;
-        return folder;
-    }
-    ~StandInFolder()
-    {
-        if (!m_path.isEmpty())
-            ::rmdir(m_path.constData());
-    }
-    const QByteArray& path() const { return m_path; }
-
-private:
-    StandInFolder()
-    {
-        QByteArray pattern = nativePath(QDir::tempPath()) + "/veltrix-names-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    QByteArray m_path;
-};
-
 // The extension when it is plain ASCII letters and digits, the only kind an engine needs.
 QString plainExtension(const QString& path)
 {
@@ -309,22 +283,24 @@ PathStandIn::PathStandIn(const QString& path, bool needed) : m_path(path)
 {
     if (!needed)
         return;
-    const QByteArray& folder = StandInFolder::instance().path();
-    if (folder.isEmpty())
+    // A folder of its own for each link: helpers end without running static destructors, so
+    // nothing shared is left to clean up at exit.
+    QByteArray folder = nativePath(QDir::tempPath()) + "/veltrix-names-XXXXXX";
+    if (!::mkdtemp(folder.data()))
         return;
-    static QAtomicInteger<quint64> counter;
-    const QString link = pathFromNative(folder) +
-                         QStringLiteral("/file-%1-%2").arg(::getpid()).arg(counter.fetchAndAddRelaxed(1)) +
-                         plainExtension(path);
-    const QByteArray target = nativePath(NativePath::absolute(path));
-    if (::symlink(target.constData(), nativePath(link).constData()) == 0)
+    const QString link = pathFromNative(folder) + QStringLiteral("/veltrix-stand-in") + plainExtension(path);
+    if (::symlink(nativePath(NativePath::absolute(path)).constData(), nativePath(link).constData()) == 0)
         m_link = link;
+    else
+        ::rmdir(folder.constData());
 }
 
 PathStandIn::~PathStandIn()
 {
-    if (!m_link.isEmpty())
-        ::unlink(nativePath(m_link).constData());
+    if (m_link.isEmpty())
+        return;
+    ::unlink(nativePath(m_link).constData());
+    ::rmdir(nativePath(folderOf(m_link)).constData());
 }
 
 QString PathStandIn::restored(QString report, const QString& link, const QString& path)

@@ -9,8 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 
+#include "../ScratchFolder.h"
 #include "CliRun.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,9 @@ const QByteArray kStems[] = {
     "odd\xffname", "line\nbreak", "quote\"d 'name'", "-dash", "caf\xc3\xa9 \xe6\x97\xa5", "latin caf\xe9",
 };
 
-// The fixtures each name is given to: a song with a cover, a photo with a thumbnail, a video.
-const char* const kSources[] = {"media/cover.mp3", "image/camera.jpg", "media/video.mp4"};
+// The fixtures each name is given to: a song with a cover, a photo with a thumbnail, a video, a
+// HEIF picture (libheif's turn).
+const char* const kSources[] = {"media/cover.mp3", "image/camera.jpg", "media/video.mp4", "image/photo.heic"};
 
 bool copyBytes(const QString& source, const QString& target)
 {
@@ -66,7 +68,7 @@ public:
     QString folder;
 
 private:
-    QTemporaryDir m_dir;
+    ScratchFolder m_dir;
 };
 
 // QProcess hands its arguments over through Qt's encoding, which replaces bytes that are not
@@ -140,7 +142,11 @@ TEST(AwkwardFileNames, areAnalysedFromAFolderByEveryEngineAndExportedLosslessly)
                 << what << " " << stem.toStdString();
             EXPECT_TRUE(text(results[song]).contains(QStringLiteral("Veltrix tone"))) << what << stem.toStdString();
             EXPECT_TRUE(text(results[photo]).contains(QStringLiteral("Veltrix Optics"))) << what << stem.toStdString();
-            EXPECT_TRUE(results[video].contains(QStringLiteral("Video"))) << what << stem.toStdString();
+            // "MPEG-4" from the media engine, "MP4" from ExifTool.
+            EXPECT_TRUE(text(results[video]).contains(QRegularExpression(QStringLiteral("MPEG-4|MP4"))))
+                << what << stem.toStdString();
+            EXPECT_TRUE(text(results.value(copies.file(stem, ".heic"))).contains(QStringLiteral("HEIF")))
+                << what << stem.toStdString();
             // The file's own rows in the same lossless form as "_FileName".
             EXPECT_EQ(NativePath::unescapedPath(fileRow(results[song], QStringLiteral("FileName"))),
                       pathFromNative(stem) + QStringLiteral(".mp3"))
@@ -196,18 +202,19 @@ TEST(AwkwardFileNames, workInDumpsTimelinesExtractionAndRemoval)
         EXPECT_EQ(timeline.status, 0) << what << timeline.err.toStdString();
 
         // Extracted files are named after the source, its bytes kept.
-        QTemporaryDir out;
+        ScratchFolder out;
         const QString covers = out.filePath(QStringLiteral("covers"));
         const QString previews = out.filePath(QStringLiteral("previews"));
         const CliRun extracted =
             cliWithBytes({"--extract-covers", covers.toUtf8(), "--extract-previews", previews.toUtf8(), "-f", "summary",
                           nativePath(song), nativePath(photo)});
         EXPECT_EQ(extracted.status, 0) << what << extracted.err.toStdString();
-        for (const QString& folder : {covers, previews}) {
-            const QStringList written = QDir(folder).entryList(QDir::Files);
-            EXPECT_EQ(written.size(), 1) << what << folder.toStdString();
-            EXPECT_TRUE(written.value(0).startsWith(NativePath::displayed(pathFromNative(stem)))) << what;
-        }
+        EXPECT_EQ(QDir(covers).entryList(QDir::Files).size(), 1) << what; // named after the cover's type
+        const QStringList written = QDir(previews).entryList(QDir::Files);
+        ASSERT_EQ(written.size(), 1) << what;
+        EXPECT_TRUE(
+            NativePath::isRegularFile(previews + QLatin1Char('/') + pathFromNative(stem) + QStringLiteral(" #1.jpg")))
+            << what << extracted.out.toStdString();
 
         // Metadata removal rewrites the file in place under its own name.
         const CliRun removed = cliWithBytes({"--remove-metadata", "exif", "-f", "json", nativePath(photo)});

@@ -4,7 +4,8 @@
 #include "core/Utilities.h"
 
 #include <QDir>
-#include <QTemporaryDir>
+
+#include "../ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(NativePaths, keepEveryByteAndWriteAnEscapedFormThatReadsBack)
 
 TEST(NativePaths, openCreateAndResolveFilesWhoseNamesAreNotUtf8)
 {
-    QTemporaryDir dir;
+    ScratchFolder dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = NativePath::absolute(dir.path()) + pathFromNative("/sub\xfe/deeper");
     ASSERT_TRUE(NativePath::makeFolders(folder));
@@ -90,7 +91,7 @@ TEST(NativePaths, openCreateAndResolveFilesWhoseNamesAreNotUtf8)
 
 TEST(NativePaths, standInLinksReachTheFileAndLeaveNothingBehind)
 {
-    QTemporaryDir dir;
+    ScratchFolder dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = NativePath::absolute(dir.path()) + pathFromNative("/odd\xffname\nline.flac");
     const int fd = ::open(nativePath(file).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);

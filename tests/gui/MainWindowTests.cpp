@@ -37,6 +37,8 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -549,6 +551,11 @@ TEST_F(TheMainWindow, opensAndTakesDroppedFilesWhoseNamesAreNotUtf8)
         EXPECT_EQ(window->windowTitle(), c.shown);
         const QModelIndex row = window->filelistTable()->currentIndex();
         EXPECT_EQ(row.data().toString(), c.shown);
+    }
+    // The fixture's temporary folder removes by Qt's encoding of the names, which misses these.
+    for (const QString& used : {folder, dropped}) {
+        std::error_code ignored;
+        std::filesystem::remove_all(nativePath(used).toStdString(), ignored);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "core/NativePath.h"
 
+#include "../ScratchFolder.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -113,7 +115,7 @@ TEST(TheFilelistFiller, takesLocationsGivenAsUrls)
 
 TEST(TheFilelistFiller, keepsTheBytesOfEveryNameFromFolderArgumentAndUrl)
 {
-    Tree tree({});
+    const ScratchFolder tree;
     const QByteArray names[] = {"odd\xffname.flac", "line\nbreak.flac",       "quote\"d 'x'.flac",
                                 "-dash.flac",       "\xc3\xa9t\xc3\xa9.flac", "latin caf\xe9.jpg"};
     const QString folder = tree.path() + pathFromNative("/folder \xfe");
