@@ -112,7 +112,7 @@ QString Utilities::uniqueFilename(const QString& path)
     const QString ext = dot < 0 ? QString() : path.mid(dot + 1);
     QString candidate;
     for (long n = 1; n <= 9998; ++n) {
-        candidate = QString::asprintf("%s (%ld)", qUtf8Printable(base), n);
+        candidate = base + QStringLiteral(" (%1)").arg(n);
         if (!ext.isEmpty())
             candidate += QLatin1Char('.') + ext;
         if (!pathExists(candidate))

@@ -311,7 +311,7 @@ std::optional<bool> oEXIV2Private::saveHeifThumbnails(const QString& path, const
             VLOG("HEIF: thumbnail %ld of %s could not be decoded", number, qUtf8Printable(path));
             return false;
         }
-        const QString file = QString::asprintf("%s #%ld.%s", qUtf8Printable(base), number++, encoded->second);
+        const QString file = base + QStringLiteral(" #%1.%2").arg(number++).arg(QLatin1String(encoded->second));
         int error = 0;
         const std::optional<QString> target = FileWriting::createUnderUniqueName(file, encoded->first, &error);
         if (!target) {

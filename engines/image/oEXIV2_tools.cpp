@@ -169,8 +169,9 @@ bool oEXIV2::savePreviewsOfFile(const QString& path, const QString& folder, QStr
         long number = 1;
         for (const Exiv2::PreviewProperties& property : manager.getPreviewProperties()) {
             const Exiv2::PreviewImage preview = manager.getPreviewImage(property);
-            const QString file = QString::asprintf("%s #%ld", qUtf8Printable(base), number++) +
-                                 QString::fromStdString(preview.extension());
+            // Not through printf's bytes: the name may hold bytes that are not UTF-8.
+            const QString file =
+                base + QStringLiteral(" #%1").arg(number++) + QString::fromStdString(preview.extension());
             // Never over an existing file (a second extraction, a namesake from another folder),
             // and never a partial one.
             const QByteArray bytes(reinterpret_cast<const char*>(preview.pData()),

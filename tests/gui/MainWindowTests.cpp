@@ -36,6 +36,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -542,7 +543,12 @@ TEST_F(TheMainWindow, opensAndTakesDroppedFilesWhoseNamesAreNotUtf8)
     drop.setData(QStringLiteral("text/uri-list"),
                  "file://" + nativePath(dropped + "/" + cases[1].name).toPercentEncoding("/") + "\r\n");
     ASSERT_TRUE(window->performDrop(&drop, DragOperation::Every));
-    ASSERT_TRUE(processEventsUntil([&] { return arrangedNames(window).size() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QList<FilelistItemPtr> items = window->myView()->arrangedModel()->arrangedItems();
+        return items.size() == 2 && std::all_of(items.begin(), items.end(), [](const FilelistItemPtr& item) {
+                   return item->isDone() || item->isFailed();
+               });
+    }));
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
