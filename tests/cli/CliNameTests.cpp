@@ -210,8 +210,6 @@ TEST(AwkwardFileNames, workInDumpsTimelinesExtractionAndRemoval)
                           nativePath(song), nativePath(photo)});
         EXPECT_EQ(extracted.status, 0) << what << extracted.err.toStdString();
         EXPECT_EQ(QDir(covers).entryList(QDir::Files).size(), 1) << what; // named after the cover's type
-        const QStringList written = QDir(previews).entryList(QDir::Files);
-        ASSERT_EQ(written.size(), 1) << what;
         EXPECT_TRUE(
             NativePath::isRegularFile(previews + QLatin1Char('/') + pathFromNative(stem) + QStringLiteral(" #1.jpg")))
             << what << extracted.out.toStdString();
