@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int kDropDelayMs = 100;
@@ -570,12 +572,13 @@ void MainWindowController::rebuildRecentMenu()
     m_recentMenu->clear();
     const QStringList recent = m_app.recentDocuments();
     for (const QString& path : recent) {
-        const QFileInfo info(path);
-        QAction* item = m_recentMenu->addAction(PlatformIcons::iconForFile(path),
-                                                info.fileName().isEmpty() ? path : info.fileName());
-        item->setToolTip(path);
+        const QFileInfo info(path); // the name's parts only: the disk is asked by the bytes below
+        const QString name = info.fileName().isEmpty() ? path : info.fileName();
+        QAction* item = m_recentMenu->addAction(PlatformIcons::iconForFile(path), NativePath::displayed(name));
+        item->setToolTip(NativePath::displayed(path));
         // A file or folder gone since stays listed, as the desktop's own recent lists do, but cannot be opened.
-        item->setEnabled(info.exists());
+        struct stat status {};
+        item->setEnabled(::stat(nativePath(path).constData(), &status) == 0);
         connect(item, &QAction::triggered, this, [this, path] {
             m_app.noteRecentDocuments({NativePath::toUrl(path)});
             if (m_view->filelist().isEmpty())

@@ -558,6 +558,17 @@ TEST_F(TheMainWindow, opensAndTakesDroppedFilesWhoseNamesAreNotUtf8)
         const QModelIndex row = window->filelistTable()->currentIndex();
         EXPECT_EQ(row.data().toString(), c.shown);
     }
+    // Remembered among the recent documents by its bytes, offered again, and still so next time.
+    const QString droppedFile = dropped + "/" + cases[1].name;
+    EXPECT_EQ(app().recentDocuments().value(0), droppedFile);
+    QMenu* recent = window->recentMenu();
+    emit recent->aboutToShow();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    EXPECT_EQ(recent->actions().first()->text(), cases[1].shown);
+    EXPECT_TRUE(recent->actions().first()->isEnabled());
+    relaunch();
+    EXPECT_EQ(app().recentDocuments().value(0), droppedFile);
+
     // The fixture's temporary folder removes by Qt's encoding of the names, which misses these.
     for (const QString& used : {folder, dropped}) {
         std::error_code ignored;
