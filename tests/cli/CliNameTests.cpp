@@ -191,14 +191,28 @@ TEST(AwkwardFileNames, workInDumpsTimelinesExtractionAndRemoval)
         const QString photo = copies.file(stem, ".jpg");
         const QString name = Utilities::escapedControlCharacters(pathFromNative(stem));
 
-        // The engines' own reports name the file itself, never the stand-in they were given.
-        for (const auto& [kind, file] : {std::pair{"mediainfo-complete", song}, std::pair{"exiftool", photo}}) {
-            const CliRun dump = cliWithBytes({"--dump", kind, nativePath(file)});
-            EXPECT_EQ(dump.status, 0) << kind << what << dump.err.toStdString();
-            EXPECT_TRUE(dump.out.contains(name)) << kind << what << dump.out.toStdString();
-            EXPECT_FALSE(dump.out.contains(QStringLiteral("veltrix-names-"))) << kind << what;
+        // Each engine's own report of the file, naming the file itself, never the stand-in it was given.
+        const QString video = copies.file(stem, ".mp4");
+        const struct {
+            const char* kind;
+            QString file;
+            QString expected;
+        } dumps[] = {
+            // "Complete name"; the library writes a line break in a value as " / ".
+            {"mediainfo-complete", song,
+             Utilities::escapedControlCharacters(song).replace(QLatin1Char('\n'), QStringLiteral(" / "))},
+            // "File Name"
+            {"exiftool", photo, QStringLiteral(": ") + name + QStringLiteral(".jpg\n")},
+            {"exiv2", photo, QStringLiteral("Exif.Image.Make (Manufacturer): Veltrix Optics")},
+            {"mp4", video, QStringLiteral("Metadata Formats:")},
+        };
+        for (const auto& d : dumps) {
+            const CliRun dump = cliWithBytes({"--dump", d.kind, nativePath(d.file)});
+            EXPECT_EQ(dump.status, 0) << d.kind << what << dump.err.toStdString();
+            EXPECT_TRUE(dump.out.contains(d.expected)) << d.kind << what << dump.out.toStdString();
+            EXPECT_FALSE(dump.out.contains(QStringLiteral("veltrix-stand-in"))) << d.kind << what;
         }
-        const CliRun timeline = cliWithBytes({"--timeline-summary", nativePath(copies.file(stem, ".mp4"))});
+        const CliRun timeline = cliWithBytes({"--timeline-summary", nativePath(video)});
         EXPECT_EQ(timeline.status, 0) << what << timeline.err.toStdString();
 
         // Extracted files are named after the source, its bytes kept.
