@@ -1,6 +1,7 @@
 #include "analysis/EngineCommand.h"
 
 #include "analysis/EngineDumps.h"
+#include "core/NativePath.h"
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolUtilities.h"
 #include "engines/timeline/oTimeline.h"
@@ -60,8 +61,8 @@ Result extractPreviews(const Request& request)
 Result extractAttachments(const Request& request)
 {
     Result result;
-    result.ok = ExifToolUtilities::saveEmbeddedFilesFromFile(QFileInfo(request.path).absoluteFilePath(),
-                                                             request.argument, &result.written);
+    result.ok = ExifToolUtilities::saveEmbeddedFilesFromFile(NativePath::absolute(request.path), request.argument,
+                                                             &result.written);
     return result;
 }
 

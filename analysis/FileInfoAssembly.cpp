@@ -1,6 +1,7 @@
 #include "analysis/FileInfoAssembly.h"
 
 #include "core/FileHash.h"
+#include "core/NativePath.h"
 #include "core/Utilities.h"
 
 #include <QDateTime>
@@ -9,6 +10,12 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QTimeZone>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -101,12 +108,39 @@ std::optional<QString> tagNames(const QString& path)
     return names.join(QStringLiteral(", "));
 }
 
+// Enough of the file for the content rules of the MIME database, read through the byte path
+// (QFile would open a name that is not UTF-8 as another).
+QByteArray firstBytes(const QString& path)
+{
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return QByteArray();
+    QByteArray bytes(16384, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        filled += n;
+    }
+    ::close(fd);
+    bytes.truncate(filled);
+    return bytes;
+}
+
+QDateTime dateOf(const struct statx_timestamp& stamp)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(stamp.tv_sec) * 1000 + stamp.tv_nsec / 1000000);
+}
+
 QMimeType mimeTypeOf(const QString& path, const struct stat& st)
 {
     const QMimeDatabase db;
     // Only regular files are opened for a look at their content: opening a FIFO would block.
     if (S_ISREG(st.st_mode))
-        return db.mimeTypeForFile(path);
+        return db.mimeTypeForFileNameAndData(NativePath::displayed(path), firstBytes(path));
     if (S_ISDIR(st.st_mode))
         return db.mimeTypeForName(QStringLiteral("inode/directory"));
     if (S_ISFIFO(st.st_mode))
@@ -131,24 +165,22 @@ QString combinedSize(const GeneralInfo& general)
 
 void FileInfoAssembly::getFileInfo(const QString& filename, const AnalysisOptions& options, GeneralInfo& general)
 {
-    const QFileInfo info(filename);
-    const QString canonical = info.canonicalFilePath();
+    const QString canonical = NativePath::canonical(filename);
     const QString path = canonical.isEmpty() ? filename : canonical;
 
     struct stat st {};
-    const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool exists = ::stat(nativePath(path).constData(), &st) == 0;
     const int64_t size = exists ? static_cast<int64_t>(st.st_size) : 0;
     general.filesize =
         options.useSIUnits ? Utilities::filesizeToMacHumanString(size) : Utilities::filesizeToBase2HumanString(size);
     general.filesizeinbytes = QString::asprintf("%llu", static_cast<unsigned long long>(size));
 
     if (exists) {
-        const QFileInfo resolved(path);
-        const QDateTime modified = resolved.lastModified();
+        struct statx times {};
+        const bool timed = ::statx(AT_FDCWD, nativePath(path).constData(), 0, STATX_MTIME | STATX_BTIME, &times) == 0;
+        const QDateTime modified = timed ? dateOf(times.stx_mtime) : QDateTime::fromSecsSinceEpoch(st.st_mtime);
         // Not every file system records a birth time; the modification time is the closest truth.
-        QDateTime created = resolved.birthTime();
-        if (!created.isValid())
-            created = modified;
+        const QDateTime created = timed && (times.stx_mask & STATX_BTIME) ? dateOf(times.stx_btime) : modified;
         general.localizedModificationDate = localizedDate(modified);
         general.localizedCreationDate = localizedDate(created);
         general.modificationDate = machineDate(modified);
@@ -218,7 +250,7 @@ FileRow row(const char* key, const char* label, std::optional<QString> value, un
 
 QList<SourceItem> FileInfoAssembly::prepareFileStream(const QString& path, const GeneralInfo& g)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(path); // the name's parts only: nothing here reads the disk
     const FileRow rows[] = {
         row("FileName", "Name", info.fileName()),
         row("FileSize", "Size", g.filesize, Extended | Comparison),

@@ -1,5 +1,7 @@
 #include "analysis/ImageAssembly.h"
 
+#include "core/NativePath.h"
+
 #include "analysis/FileInfoAssembly.h"
 
 #include "core/Utilities.h"
@@ -113,7 +115,7 @@ GeneralInfo ImageAssembly::prepareExiv2General(const QString& filename, const An
                                                const oEXIV2& image)
 {
     const ImageRecord& r = image.data();
-    const QString canonical = QFileInfo(filename).canonicalFilePath();
+    const QString canonical = NativePath::canonical(filename);
     const QString path = canonical.isEmpty() ? filename : canonical;
 
     GeneralInfo g;

@@ -1,5 +1,7 @@
 #include "analysis/VeltrixDataCodec.h"
 
+#include "core/NativePath.h"
+
 #include "core/TextPool.h"
 
 #include <QBuffer>
@@ -86,7 +88,8 @@ public:
         }
         m_texts.insert(v, static_cast<quint64>(m_texts.size()));
         number(0);
-        blob(v.toUtf8());
+        // Lossless for a path's bytes that are not UTF-8 (see NativePath); UTF-8 for all else.
+        blob(nativePath(v));
     }
     void optionalText(const std::optional<QString>& v)
     {
@@ -372,7 +375,7 @@ public:
         if (!start)
             return {};
         // The same keys, labels and short values fill every result of a list: one copy each.
-        m_texts.push_back(interned(QString::fromUtf8(start, size)));
+        m_texts.push_back(interned(pathFromNative(QByteArrayView(start, size))));
         return m_texts.back();
     }
     std::optional<QString> optionalText()

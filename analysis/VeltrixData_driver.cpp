@@ -5,6 +5,7 @@
 #include "analysis/TagToolAssembly.h"
 #include "core/AnalysisProgress.h"
 #include "core/Log.h"
+#include "core/NativePath.h"
 #include "engines/image/oEXIV2.h"
 #include "engines/media/oMediaInfo.h"
 #include "engines/tagtool/ExifToolImageInfo.h"
@@ -92,7 +93,7 @@ bool doProcessWithImages(const QString& path, const AnalysisOptions& options, Ta
     AnalysisProgress::setStage(AnalysisProgress::Stage::TagTool);
     // An absolute path: a relative one starting with "-" would reach ExifTool as an option.
     const std::unique_ptr<ExifToolImageInfo> reading =
-        ExifToolImageInfo::initWithFilename(QFileInfo(path).absoluteFilePath(), bridge);
+        ExifToolImageInfo::initWithFilename(NativePath::absolute(path), bridge);
     if (!reading) {
         VLOG("Failed to parse with exiftool: %s", qUtf8Printable(path));
         return false;

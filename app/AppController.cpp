@@ -5,6 +5,7 @@
 #include "app/MainWindowController.h"
 #include "app/panes/StreamsTable.h"
 #include "core/Log.h"
+#include "core/NativePath.h"
 #include "core/Translations.h"
 #include "export/TextExportWriter.h"
 #include "pipeline/AnalysisSeam.h"
@@ -123,7 +124,7 @@ void AppController::processTemporaryFilesInNewWindow(const QStringList& paths, c
     m_tempFiles.append(folder);
     QList<QUrl> urls;
     for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(path));
+        urls.append(NativePath::toUrl(path));
     doWorkInNewWindow(urls);
 }
 
@@ -136,25 +137,53 @@ MainWindowController* AppController::keyMainWindow() const
     return m_windows.isEmpty() ? nullptr : m_windows.last();
 }
 
+namespace {
+
+// The settings file holds Unicode text: a path that is not UTF-8 is kept as its bytes, in Base64
+// after this mark (no stored path is relative, so none starts with it).
+const QString kStoredBytes = QStringLiteral("bytes:");
+
+QString storedPath(const QString& path)
+{
+    if (!NativePath::hasUndecodableBytes(path))
+        return path;
+    return kStoredBytes + QString::fromLatin1(nativePath(path).toBase64());
+}
+
+QString pathFromStored(const QString& stored)
+{
+    if (!stored.startsWith(kStoredBytes))
+        return stored;
+    return pathFromNative(QByteArray::fromBase64(QStringView(stored).mid(kStoredBytes.size()).toLatin1()));
+}
+
+} // namespace
+
 void AppController::noteRecentDocuments(const QList<QUrl>& urls)
 {
-    QStringList recent = m_settings->get(SettingKeys::recentDocuments);
+    QStringList recent = recentDocuments();
     // The first given ends up first.
     for (auto url = urls.crbegin(); url != urls.crend(); ++url) {
         if (!url->isLocalFile())
             continue;
-        const QString path = QFileInfo(url->toLocalFile()).absoluteFilePath();
+        const QString path = NativePath::absolute(NativePath::fromUrl(*url));
         recent.removeAll(path);
         recent.prepend(path);
     }
     while (recent.size() > kRecentDocumentsLimit)
         recent.removeLast();
-    m_settings->set(SettingKeys::recentDocuments, recent);
+    QStringList stored;
+    for (const QString& path : recent)
+        stored.append(storedPath(path));
+    m_settings->set(SettingKeys::recentDocuments, stored);
 }
 
 QStringList AppController::recentDocuments() const
 {
-    return m_settings->get(SettingKeys::recentDocuments);
+    QStringList recent;
+    for (const QString& stored : m_settings->get(SettingKeys::recentDocuments))
+        recent.append(pathFromStored(stored));
+    return recent;
 }
 
 void AppController::clearRecentDocuments()
@@ -176,7 +205,7 @@ void AppController::applicationOpenFiles(const QStringList& paths)
     }
     QList<QUrl> urls;
     for (const QString& path : paths)
-        urls.append(QUrl::fromLocalFile(path));
+        urls.append(NativePath::toUrl(path));
     noteRecentDocuments(urls);
     MainWindowController* key = keyMainWindow();
     if (key && key->worker().countToProcess() == 0 && key->worker().countProcessed() == 0 &&

@@ -1,6 +1,7 @@
 #include "app/FilelistModel.h"
 
 #include "app/PlatformIcons.h"
+#include "core/NativePath.h"
 
 #include <QMimeData>
 #include <QPixmap>
@@ -190,10 +191,11 @@ QVariant FilelistModel::data(const QModelIndex& index, int role) const
         return {};
     const FilelistItemPtr& item = m_items.at(index.row());
     switch (role) {
+    // Bytes of a name that are not UTF-8 show as U+FFFD, one for one.
     case Qt::DisplayRole:
-        return item->prefixedPath();
+        return NativePath::displayed(item->prefixedPath());
     case Qt::ToolTipRole:
-        return item->filename();
+        return NativePath::displayed(item->filename());
     case Qt::DecorationRole:
         return iconForItem(*item);
     case ItemRole:
@@ -231,7 +233,7 @@ QMimeData* FilelistModel::mimeData(const QModelIndexList& indexes) const
     std::sort(rows.begin(), rows.end());
     QList<QUrl> urls;
     for (const int row : rows)
-        urls.append(QUrl::fromLocalFile(m_items.at(row)->filename()));
+        urls.append(NativePath::toUrl(m_items.at(row)->filename()));
     auto* data = new QMimeData;
     data->setUrls(urls);
     data->setData(QString::fromLatin1(kFileListMimeType), {});

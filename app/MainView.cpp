@@ -9,6 +9,7 @@
 #include "app/panes/OutlineDelegate.h"
 #include "app/panes/StreamsTable.h"
 #include "app/sheet/SheetController.h"
+#include "core/NativePath.h"
 #include "core/Utilities.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/FolderWalk.h"
@@ -31,6 +32,8 @@
 #include <QShortcut>
 #include <QStandardItemModel>
 #include <QTreeView>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -215,7 +218,10 @@ namespace {
 bool containsFolder(const QList<QUrl>& urls)
 {
     const QStringList paths = FilelistFiller::pathsOfUrls(urls);
-    return std::any_of(paths.begin(), paths.end(), [](const QString& path) { return QFileInfo(path).isDir(); });
+    return std::any_of(paths.begin(), paths.end(), [](const QString& path) {
+        struct stat status {};
+        return ::stat(nativePath(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    });
 }
 
 } // namespace
@@ -623,7 +629,11 @@ VideoPicture::Options MainView::videoPictureOptions(std::shared_ptr<std::atomic<
 
 void MainView::showVideoPicture(const QString& path)
 {
-    const QString key = path + QLatin1Char('\n') + QString::number(QFileInfo(path).lastModified().toMSecsSinceEpoch());
+    struct stat status {};
+    const qint64 modified = ::stat(nativePath(path).constData(), &status) == 0
+                                ? qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec
+                                : 0;
+    const QString key = path + QLatin1Char('\n') + QString::number(modified);
     if (const QImage* known = m_videoPictures.object(key)) {
         if (!known->isNull())
             m_ui.cover->setCoverImage(*known);
@@ -710,11 +720,11 @@ void MainView::revealInFileManager(int arrangedRow)
     if (!item)
         return;
     const QString path = item->filename();
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    const QUrl folder = NativePath::toUrl(QFileInfo(path).absolutePath());
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    call << QStringList{NativePath::toUrl(path).toString()} << QString();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         QDesktopServices::openUrl(folder);

@@ -13,6 +13,7 @@
 #include "app/preview/PreviewPanel.h"
 #include "app/timeline/TimelinePane.h"
 #include "core/Log.h"
+#include "core/NativePath.h"
 #include "pipeline/ProjectDocument.h"
 #include "pipeline/Settings.h"
 #include "ui_MainWindow.h"
@@ -39,6 +40,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -547,8 +550,8 @@ void MainWindowController::choose(const QString& title, QFileDialog::FileMode mo
 
 void MainWindowController::processUrls(const QList<QUrl>& urls)
 {
-    if (urls.size() == 1 && ProjectDocument::isProjectDocumentPath(urls.first().toLocalFile())) {
-        openProject(urls.first().toLocalFile());
+    if (urls.size() == 1 && ProjectDocument::isProjectDocumentPath(NativePath::fromUrl(urls.first()))) {
+        openProject(NativePath::fromUrl(urls.first()));
         return;
     }
     setProjectName(QString());
@@ -598,18 +601,19 @@ void MainWindowController::rebuildRecentMenu()
     m_recentMenu->clear();
     const QStringList recent = m_app.recentDocuments();
     for (const QString& path : recent) {
-        const QFileInfo info(path);
-        QAction* item = m_recentMenu->addAction(PlatformIcons::iconForFile(path),
-                                                info.fileName().isEmpty() ? path : info.fileName());
-        item->setToolTip(path);
+        const QFileInfo info(path); // the name's parts only: the disk is asked by the bytes below
+        const QString name = info.fileName().isEmpty() ? path : info.fileName();
+        QAction* item = m_recentMenu->addAction(PlatformIcons::iconForFile(path), NativePath::displayed(name));
+        item->setToolTip(NativePath::displayed(path));
         // A file or folder gone since stays listed, as the desktop's own recent lists do, but cannot be opened.
-        item->setEnabled(info.exists());
+        struct stat status {};
+        item->setEnabled(::stat(nativePath(path).constData(), &status) == 0);
         connect(item, &QAction::triggered, this, [this, path] {
-            m_app.noteRecentDocuments({QUrl::fromLocalFile(path)});
+            m_app.noteRecentDocuments({NativePath::toUrl(path)});
             if (m_view->filelist().isEmpty())
-                processUrls({QUrl::fromLocalFile(path)});
+                processUrls({NativePath::toUrl(path)});
             else
-                m_app.doWorkInNewWindow({QUrl::fromLocalFile(path)});
+                m_app.doWorkInNewWindow({NativePath::toUrl(path)});
         });
     }
     if (recent.isEmpty())
@@ -766,8 +770,8 @@ void MainWindowController::exchangeViews()
 void MainWindowController::updateWindowTitle()
 {
     if (const FilelistItemPtr& current = m_worker.currentFile()) {
-        setWindowFilePath(current->filename());
-        const QString name = QFileInfo(current->filename()).fileName();
+        setWindowFilePath(NativePath::displayed(current->filename()));
+        const QString name = NativePath::displayed(QFileInfo(current->filename()).fileName());
         const QString project = m_worker.project() ? m_worker.project()->objectName() : QString();
         setWindowTitle(project.isEmpty() ? name : QStringLiteral("%1 — %2").arg(name, project));
         return;
@@ -805,7 +809,7 @@ bool MainWindowController::performDrop(const QMimeData* data, int allowedOperati
         return false;
     if (!fromAList)
         m_app.noteRecentDocuments(urls);
-    if (urls.size() == 1 && ProjectDocument::isProjectDocumentPath(urls.first().toLocalFile())) {
+    if (urls.size() == 1 && ProjectDocument::isProjectDocumentPath(NativePath::fromUrl(urls.first()))) {
         processUrls(urls);
         return true;
     }

@@ -11,6 +11,7 @@
 #include "app/openwith/OpenWithMenuHelper.h"
 #include "app/removal/MetadataRemovalSheet.h"
 #include "app/rules/FilterRuleEditor.h"
+#include "core/NativePath.h"
 #include "pipeline/ProjectDocument.h"
 #include "pipeline/Settings.h"
 #include "pipeline/analyzer/HelperAnalysisSeam.h"
@@ -48,7 +49,7 @@ void MainWindowController::connectCommands()
     connect(m_extraction, &ExtractionCommands::coversReady, this, [this](const QStringList& files, const QString&) {
         QList<QUrl> urls;
         for (const QString& file : files)
-            urls.append(QUrl::fromLocalFile(file));
+            urls.append(NativePath::toUrl(file));
         m_app.doWorkInNewWindow(urls);
     });
 

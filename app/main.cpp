@@ -3,6 +3,7 @@
 
 #include "app/AppController.h"
 #include "app/InstanceChannel.h"
+#include "core/NativePath.h"
 #include "core/Translations.h"
 #include "pipeline/analyzer/AnalyzerLauncher.h"
 #include "pipeline/analyzer/AnalyzerService.h"
@@ -16,16 +17,17 @@ namespace {
 
 // Paths from the command line or from a file manager's "Open With" (which may pass file URLs),
 // made absolute so that the running instance reads them from its own folder.
-QStringList absolutePathsFromArguments(const QStringList& arguments)
+// Read from the bytes: Qt's own list replaces those of a name that are not UTF-8.
+QStringList absolutePathsFromArguments(int argc, char** argv)
 {
     QStringList paths;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = pathFromNative(argv[i]);
         if (argument.isEmpty())
             continue;
         const QUrl url(argument);
-        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
-        paths.append(QFileInfo(path).absoluteFilePath());
+        const QString path = url.isLocalFile() ? NativePath::fromUrl(url) : argument;
+        paths.append(NativePath::absolute(path));
     }
     return paths;
 }
@@ -44,7 +46,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("veltrix"), QIcon::fromTheme(QStringLiteral("applications-multimedia"))));
 
-    const QStringList paths = absolutePathsFromArguments(QApplication::arguments());
+    const QStringList paths = absolutePathsFromArguments(argc, argv);
     if (InstanceChannel::handOver(paths))
         return 0;
 

@@ -4,6 +4,7 @@
 #include "analysis/EngineDumps.h"
 #include "analysis/VeltrixData.h"
 #include "core/FileWriting.h"
+#include "core/NativePath.h"
 #include "core/Translations.h"
 #include "core/Utilities.h"
 #include "engines/image/LegacyText.h"
@@ -77,7 +78,9 @@ bool writeOut(const QByteArray& bytes)
 
 QString block(const QString& name, const QString& text)
 {
-    return QStringLiteral("%1\n%2\n%3").arg(name, QString(name.size(), QLatin1Char('-')), text);
+    // Underlined as printed, with its escapes.
+    const QString heading = Utilities::escapedControlCharacters(name);
+    return QStringLiteral("%1\n%2\n%3").arg(heading, QString(heading.size(), QLatin1Char('-')), text);
 }
 
 // One line of progress, rewritten in place, only for a person watching a terminal.
@@ -150,7 +153,7 @@ std::optional<int> threadMode(const QString& text)
 
 bool ensureFolder(const QString& path)
 {
-    return QDir().mkpath(path);
+    return NativePath::makeFolders(path);
 }
 
 // --timeline (CSV) and --timeline-summary (text): one helper per file, telling how far it has read.
@@ -335,7 +338,11 @@ int main(int argc, char* argv[])
                                  CommandLine::tr("Files and folders to analyse; folders are expanded and sorted."),
                                  CommandLine::tr("PATH..."));
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    // Qt's own list replaces the bytes of a name that are not UTF-8: the arguments are read here.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(pathFromNative(argv[i]));
+    if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(AllAnalysed);
@@ -538,7 +545,9 @@ int main(int argc, char* argv[])
                 continue;
             const EngineCommand::Result result = runCommand(extraction.kind, path, parser.value(extraction.option));
             for (const QString& written : result.written)
-                if (!writeOut((path + QStringLiteral(" -> ") + written + QLatin1Char('\n')).toUtf8()))
+                if (!writeOut(
+                        Utilities::escapedControlCharacters(path + QStringLiteral(" -> ") + written + QLatin1Char('\n'))
+                            .toUtf8()))
                     return SomeFailed;
             if (!result.ok)
                 fail(*item, commandFailure(result, CommandLine::tr(extraction.failure)));
@@ -550,7 +559,8 @@ int main(int argc, char* argv[])
         // Standard output feeds other programs: the byte order mark only goes into files.
         const SheetTable table = SheetExport::tableForEntries(entries, *sheetColumns, sheetSort,
                                                               parser.isSet(descending), parser.isSet(noPrivate));
-        bytes = parser.isSet(output) ? SheetExport::csvData(table) : SheetExport::csvText(table).toUtf8();
+        bytes = parser.isSet(output) ? SheetExport::csvData(table)
+                                     : NativePath::escapedBytes(SheetExport::csvText(table)).toUtf8();
     } else if (parser.isSet(compare)) {
         QList<VeltrixDataPtr> results;
         for (const ExportEntry& entry : entries)

@@ -1,6 +1,7 @@
 #include "core/FileHash.h"
 
 #include "core/AnalysisProgress.h"
+#include "core/NativePath.h"
 
 #include <QFile>
 
@@ -53,7 +54,7 @@ const EVP_MD* digestFor(HashAlgorithm a)
 // Opens without blocking (a FIFO would block in open), then insists on a regular file.
 int openRegularFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat st {};

@@ -1,5 +1,6 @@
 #include "core/FileWriting.h"
 
+#include "core/NativePath.h"
 #include "core/Utilities.h"
 
 #include <QFile>
@@ -51,11 +52,14 @@ int replaceAtomically(const QString& requested, const QByteArray& bytes)
     // A symbolic link stays and its target gets the content; a device or a FIFO ("-o /dev/stdout")
     // is written to directly, never replaced by a file.
     QString path = requested;
-    if (const QFileInfo link(requested); link.isSymLink() && link.exists())
-        path = link.canonicalFilePath();
+    struct stat linkStatus {};
+    if (::lstat(nativePath(requested).constData(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode)) {
+        if (const QString resolved = NativePath::canonical(requested); !resolved.isEmpty())
+            path = resolved;
+    }
     struct stat target {};
-    if (::stat(QFile::encodeName(path).constData(), &target) == 0 && !S_ISREG(target.st_mode)) {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (::stat(nativePath(path).constData(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_CLOEXEC);
         if (fd < 0)
             return errno;
         int error = writeAll(fd, bytes.constData(), bytes.size());
@@ -69,8 +73,8 @@ int replaceAtomically(const QString& requested, const QByteArray& bytes)
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
-                                      QString::number(QRandomGenerator::global()->generate(), 36));
+        temporary = nativePath(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                               QString::number(QRandomGenerator::global()->generate(), 36));
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return errno;
@@ -79,12 +83,12 @@ int replaceAtomically(const QString& requested, const QByteArray& bytes)
         return EEXIST;
     int error = 0;
     struct stat existing {};
-    if (::stat(QFile::encodeName(path).constData(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
+    if (::stat(nativePath(path).constData(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
         error = errno;
     const int written = writeAndClose(fd, bytes);
     if (error == 0)
         error = written;
-    if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+    if (error == 0 && ::rename(temporary.constData(), nativePath(path).constData()) != 0)
         error = errno;
     if (error != 0)
         ::unlink(temporary.constData());
@@ -93,7 +97,7 @@ int replaceAtomically(const QString& requested, const QByteArray& bytes)
 
 int createNew(const QString& path, const QByteArray& bytes)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = nativePath(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;

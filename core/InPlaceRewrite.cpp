@@ -1,6 +1,7 @@
 #include "core/InPlaceRewrite.h"
 
 #include "core/FileWriting.h"
+#include "core/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +45,7 @@ Entry entryFor(const struct stat& info)
 
 int syncFolder(const QString& folder)
 {
-    const UniqueFd fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd fd(::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd)
         return errno;
     return ::fsync(fd.get()) == 0 ? 0 : errno;
@@ -85,7 +86,7 @@ int copyContent(int from, int to, const std::function<void()>& afterFirstChunk =
 // its start, cut to its length, flushed.
 int overwrite(int target, const QString& content, const std::function<void()>& afterFirstChunk = {})
 {
-    const UniqueFd source(::open(QFile::encodeName(content).constData(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd source(::open(nativePath(content).constData(), O_RDONLY | O_CLOEXEC));
     if (!source)
         return errno;
     struct stat info {};
@@ -101,8 +102,8 @@ int overwrite(int target, const QString& content, const std::function<void()>& a
 // A new private file in the journal folder with a copy of source's content, flushed.
 int makeCopy(int source, const QString& path)
 {
-    ::unlink(QFile::encodeName(path).constData()); // a left-over of an earlier, failed rewrite
-    const UniqueFd copy(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    ::unlink(nativePath(path).constData()); // a left-over of an earlier, failed rewrite
+    const UniqueFd copy(::open(nativePath(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!copy)
         return errno;
     if (const int error = copyContent(source, copy.get()); error != 0)
@@ -113,13 +114,13 @@ int makeCopy(int source, const QString& path)
 void removeEntry(const Entry& entry)
 {
     for (const QString& path : {entry.journal, entry.backup, entry.work})
-        ::unlink(QFile::encodeName(path).constData());
+        ::unlink(nativePath(path).constData());
 }
 
 // The journal entry: the file's path, then the backup's length; durable once this answers 0.
 int writeJournal(const Entry& entry, const QString& path, qint64 backupSize)
 {
-    const QByteArray text = QFile::encodeName(path) + '\n' + QByteArray::number(backupSize) + '\n';
+    const QByteArray text = nativePath(path) + '\n' + QByteArray::number(backupSize) + '\n';
     if (const int error = FileWriting::replaceAtomically(entry.journal, text); error != 0)
         return error;
     return syncFolder(InPlaceRewrite::journalFolder());
@@ -138,7 +139,7 @@ QString InPlaceRewrite::journalFolder()
 std::optional<bool> InPlaceRewrite::recover(const QString& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(nativePath(path).constData(), &info) != 0)
         return false;
     const Entry entry = entryFor(info);
     QFile journal(entry.journal);
@@ -149,10 +150,10 @@ std::optional<bool> InPlaceRewrite::recover(const QString& path)
     struct stat backup {};
     // A journal entry is written only once its backup is complete: one that does not match is not
     // this file's (or is damaged), and is left alone.
-    if (lines.size() < 2 || ::stat(QFile::encodeName(entry.backup).constData(), &backup) != 0 ||
+    if (lines.size() < 2 || ::stat(nativePath(entry.backup).constData(), &backup) != 0 ||
         backup.st_size != lines[1].toLongLong())
         return std::nullopt;
-    const UniqueFd target(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC));
+    const UniqueFd target(::open(nativePath(path).constData(), O_WRONLY | O_CLOEXEC));
     if (!target || overwrite(target.get(), entry.backup) != 0)
         return std::nullopt;
     removeEntry(entry);
@@ -167,11 +168,11 @@ QString InPlaceRewrite::rewrite(const QString& path, const Transform& transform,
     };
     if (!QDir().mkpath(journalFolder()))
         return QStringLiteral("the folder %1 cannot be made").arg(journalFolder());
-    ::chmod(QFile::encodeName(journalFolder()).constData(), 0700);
+    ::chmod(nativePath(journalFolder()).constData(), 0700);
     if (!recover(path))
         return QStringLiteral("an earlier rewrite of the file could not be undone");
 
-    const UniqueFd target(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
+    const UniqueFd target(::open(nativePath(path).constData(), O_RDWR | O_CLOEXEC));
     if (!target)
         return systemError(errno);
     struct stat info {};
@@ -194,7 +195,7 @@ QString InPlaceRewrite::rewrite(const QString& path, const Transform& transform,
         return failed(problem);
     {
         // The transformation may have replaced the work copy by a file of its own: flushed by name.
-        const UniqueFd work(::open(QFile::encodeName(entry.work).constData(), O_RDONLY | O_CLOEXEC));
+        const UniqueFd work(::open(nativePath(entry.work).constData(), O_RDONLY | O_CLOEXEC));
         if (!work || ::fsync(work.get()) != 0)
             return failed(systemError(errno));
     }
@@ -211,7 +212,7 @@ QString InPlaceRewrite::rewrite(const QString& path, const Transform& transform,
         return failed(systemError(error));
     }
     mark(Step::Overwritten);
-    ::unlink(QFile::encodeName(entry.journal).constData());
+    ::unlink(nativePath(entry.journal).constData());
     syncFolder(journalFolder());
     mark(Step::Committed);
     removeEntry(entry);

@@ -1,6 +1,7 @@
 #include "core/Utilities.h"
 
 #include "core/Log.h"
+#include "core/NativePath.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -48,7 +49,7 @@ QString humanSize(int64_t bytes, double step, const SizeUnit (&units)[4])
 bool pathExists(const QString& path)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(nativePath(path).constData(), &st) == 0;
 }
 
 // The extension of the last path component; a leading dot names a hidden file, not an extension.
@@ -63,7 +64,7 @@ qsizetype extensionDot(const QString& path)
 
 std::optional<QString> makeFolder(const QString& path)
 {
-    if (!QDir().mkpath(path))
+    if (!NativePath::makeFolders(path))
         return std::nullopt;
     return path;
 }
@@ -111,7 +112,7 @@ QString Utilities::uniqueFilename(const QString& path)
     const QString ext = dot < 0 ? QString() : path.mid(dot + 1);
     QString candidate;
     for (long n = 1; n <= 9998; ++n) {
-        candidate = QString::asprintf("%s (%ld)", qUtf8Printable(base), n);
+        candidate = base + QStringLiteral(" (%1)").arg(n);
         if (!ext.isEmpty())
             candidate += QLatin1Char('.') + ext;
         if (!pathExists(candidate))
@@ -178,14 +179,17 @@ QString Utilities::csvEscapeFromInjectionsStrong(const QString& text)
 
 QString Utilities::escapedControlCharacters(const QString& text)
 {
+    // A byte of a file name that is not UTF-8 (U+DC80 to U+DCFF) is written as that byte.
     const auto isControl = [](char16_t c) { return (c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x80 && c < 0xa0); };
-    if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return isControl(c.unicode()); }))
+    const auto isByte = [](char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; };
+    if (std::none_of(text.cbegin(), text.cend(),
+                     [&](QChar c) { return isControl(c.unicode()) || isByte(c.unicode()); }))
         return text;
     QString escaped;
     escaped.reserve(text.size() + 16);
     for (QChar c : text) {
-        if (isControl(c.unicode()))
-            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        if (isControl(c.unicode()) || isByte(c.unicode()))
+            escaped += QStringLiteral("\\x%1").arg(c.unicode() & 0xff, 2, 16, QLatin1Char('0'));
         else
             escaped += c;
     }
@@ -239,7 +243,7 @@ bool Utilities::touchDate(const std::optional<QString>& dateText, const std::opt
     }
     const QDateTime when(date, time, QTimeZone::utc());
     const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(when.toSecsSinceEpoch()), 0}};
-    if (::utimensat(AT_FDCWD, QFile::encodeName(*path).constData(), times, 0) != 0) {
+    if (::utimensat(AT_FDCWD, nativePath(*path).constData(), times, 0) != 0) {
         setError(error, VeltrixError::posix(errno));
         return false;
     }

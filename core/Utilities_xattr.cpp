@@ -1,6 +1,7 @@
 #include "core/Utilities.h"
 
 #include "core/Log.h"
+#include "core/NativePath.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -195,7 +196,7 @@ std::optional<QVariant> Utilities::propertyListValue(const QByteArray& bytes)
 
 std::optional<QByteArray> Utilities::extendedAttributeData(const QString& name, const QString& path, VeltrixError*)
 {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = nativePath(path);
     const QByteArray attr = name.toUtf8();
     const ssize_t size = ::getxattr(file.constData(), attr.constData(), nullptr, 0);
     if (size < 0)
@@ -229,7 +230,7 @@ std::optional<QVariant> Utilities::extendedAttribute(const QString& name, const 
 
 std::optional<QStringList> Utilities::listExtendedAttributesOnFileAtPath(const QString& path, VeltrixError*)
 {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = nativePath(path);
     const ssize_t size = ::listxattr(file.constData(), nullptr, 0);
     if (size < 0)
         return std::nullopt;
@@ -246,7 +247,7 @@ std::optional<QStringList> Utilities::listExtendedAttributesOnFileAtPath(const Q
 
 bool Utilities::removeExtendedAttribute(const QString& name, const QString& path, VeltrixError* error)
 {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = nativePath(path);
     const auto remove = [&](const QString& attr, bool missingIsFine) {
         if (::removexattr(file.constData(), attr.toUtf8().constData()) == 0)
             return true;

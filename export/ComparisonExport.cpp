@@ -1,5 +1,7 @@
 #include "export/ComparisonExport.h"
 
+#include "core/NativePath.h"
+
 #include "core/Utilities.h"
 #include "export/ExportTextCoding.h"
 
@@ -70,8 +72,9 @@ QByteArray ComparisonExport::exportDataForFormat(const QString& format, const Co
                                                  const QStringList& description)
 {
     if (format == QLatin1String("html"))
-        return htmlExportStringForContent(content, description).toUtf8();
-    return Utilities::UTF8BOMData() + csvExportStringForContent(content, description).toUtf8();
+        return NativePath::escapedBytes(htmlExportStringForContent(content, description)).toUtf8();
+    return Utilities::UTF8BOMData() +
+           NativePath::escapedBytes(csvExportStringForContent(content, description)).toUtf8();
 }
 
 QString ComparisonExport::pboardHtmlLineForItems(const QStringList& values)

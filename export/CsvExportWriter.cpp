@@ -1,5 +1,7 @@
 #include "export/CsvExportWriter.h"
 
+#include "core/NativePath.h"
+
 #include "core/Utilities.h"
 
 namespace {
@@ -35,10 +37,10 @@ std::optional<QByteArray> CsvExportWriter::write(const ExportEntryList& entries)
             rows.append(row({}, {}));
         QStringList fileRows;
         if (entries.size() >= 2)
-            fileRows.append(row(entry.filename, {}));
+            fileRows.append(row(NativePath::escapedPath(entry.filename), {}));
         if (const ExtTreeItemList* tree = entry.data ? entry.data->extendedContent() : nullptr)
             _convertForCSVFrom(*tree, fileRows, m_skipFilePrivate);
         rows.append(fileRows.join(QLatin1Char('\n')));
     }
-    return Utilities::UTF8BOMData() + rows.join(QLatin1Char('\n')).toUtf8();
+    return Utilities::UTF8BOMData() + NativePath::escapedBytes(rows.join(QLatin1Char('\n'))).toUtf8();
 }

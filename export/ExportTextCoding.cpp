@@ -1,5 +1,7 @@
 #include "export/ExportTextCoding.h"
 
+#include "core/NativePath.h"
+
 namespace {
 
 struct Entity {
@@ -69,6 +71,8 @@ QString ExportTextCoding::xmlEntities(const QString& text)
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
             out += text[i];
             out += text[++i];
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            out += NativePath::escapedBytes(text.mid(i, 1)); // a byte of a file name that is not UTF-8
         } else if ((c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF ||
                    QChar::isSurrogate(c)) {
             out += QChar(QChar::ReplacementCharacter);

@@ -1,5 +1,7 @@
 #include "export/HtmlExportWriter.h"
 
+#include "core/NativePath.h"
+
 #include "export/ExportTextCoding.h"
 
 void HtmlExportWriter::_convertForHTMLFrom(const ExtTreeItemList& nodes, QStringList& rows, bool skipFilePrivate)
@@ -26,7 +28,7 @@ std::optional<QByteArray> HtmlExportWriter::write(const ExportEntryList& entries
     QStringList sections;
     for (const ExportEntry& entry : entries) {
         QStringList lines{QStringLiteral("<p style='font-size:120%;font-weight:bold;'>%1</p>")
-                              .arg(ExportTextCoding::htmlEntities(entry.pathPrefix)),
+                              .arg(ExportTextCoding::htmlEntities(NativePath::escapedPath(entry.pathPrefix))),
                           QStringLiteral("<table cellpadding=1 cellspacing=0>")};
         if (const ExtTreeItemList* tree = entry.data ? entry.data->extendedContent() : nullptr)
             _convertForHTMLFrom(*tree, lines, m_skipFilePrivate);
@@ -36,5 +38,5 @@ std::optional<QByteArray> HtmlExportWriter::write(const ExportEntryList& entries
     const QString page = QStringLiteral("<html>\n<head><meta http-equiv='Content-Type' content='text/html; "
                                         "charset=utf-8'><title>Veltrix Export</title></head>\n<body>\n") +
                          sections.join(QStringLiteral("\n<br>\n")) + QStringLiteral("\n</body></html>");
-    return page.toUtf8();
+    return NativePath::escapedBytes(page).toUtf8();
 }

@@ -1,13 +1,17 @@
 #include "export/JsonExportWriter.h"
 
+#include "core/NativePath.h"
+
 #include <cmath>
 
 namespace {
 
 constexpr int kMaximumDepth = 100;
 
-void appendString(QString& out, const QString& text)
+void appendString(QString& out, const QString& value)
 {
+    // Bytes of a file name that are not UTF-8 as "\xff": the file stays valid UTF-8.
+    const QString text = NativePath::escapedBytes(value);
     out += QLatin1Char('"');
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();

@@ -1,5 +1,7 @@
 #include "export/PlistExportWriter.h"
 
+#include "core/NativePath.h"
+
 #include "core/Log.h"
 
 #include <plist/plist.h>
@@ -39,8 +41,9 @@ private:
     PlistNode node(int64_t n) { return PlistNode(plist_new_uint(static_cast<uint64_t>(n))); }
     PlistNode node(double d) { return PlistNode(plist_new_real(d)); }
     // The format's strings end at a NUL: one becomes U+FFFD rather than cutting the text short.
-    QByteArray text(const QString& s)
+    QByteArray text(const QString& value)
     {
+        const QString s = NativePath::escapedBytes(value);
         if (!s.contains(QChar(0)))
             return s.toUtf8();
         replacedNul = true;

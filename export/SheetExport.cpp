@@ -1,5 +1,6 @@
 #include "export/SheetExport.h"
 
+#include "core/NativePath.h"
 #include "core/Utilities.h"
 #include "export/ExportTextCoding.h"
 #include "export/SheetOrder.h"
@@ -92,7 +93,7 @@ SheetTable SheetExport::tableForEntries(const ExportEntryList& entries, const Sh
     }
     for (const int i : order) {
         const ExportEntry& entry = entries.at(i);
-        table.paths.append(QFileInfo(entry.filename).absoluteFilePath());
+        table.paths.append(NativePath::absolute(entry.filename));
         QStringList cells;
         for (const SheetColumn& column : table.columns)
             cells.append(SheetColumns::cellValue(entry.data.get(), column));
@@ -111,7 +112,7 @@ QString SheetExport::csvText(const SheetTable& table)
 
 QByteArray SheetExport::csvData(const SheetTable& table)
 {
-    return Utilities::UTF8BOMData() + csvText(table).toUtf8();
+    return Utilities::UTF8BOMData() + NativePath::escapedBytes(csvText(table)).toUtf8();
 }
 
 QString SheetExport::htmlPage(const SheetTable& table)
@@ -128,6 +129,6 @@ QString SheetExport::htmlTable(const SheetTable& table)
 QByteArray SheetExport::exportDataForFormat(const QString& format, const SheetTable& table)
 {
     if (format == QLatin1String("html"))
-        return htmlPage(table).toUtf8();
+        return NativePath::escapedBytes(htmlPage(table)).toUtf8();
     return csvData(table);
 }

@@ -1,5 +1,7 @@
 #include "export/TextExportWriter.h"
 
+#include "core/NativePath.h"
+
 #include "core/Utilities.h"
 
 #include <QCoreApplication>
@@ -20,8 +22,9 @@ std::optional<QByteArray> TextExportWriter::write(const ExportEntryList& entries
         if (entry.data)
             text = m_skipFilePrivate ? entry.data->stringForExportTextWithoutFilePrivate()
                                      : entry.data->stringForExportText();
-        blocks.append(entry.pathPrefix + QLatin1Char('\n') + QString(entry.pathPrefix.size(), QLatin1Char('-')) +
-                      QLatin1Char('\n') + text);
+        const QString heading = NativePath::escapedPath(entry.pathPrefix);
+        blocks.append(heading + QLatin1Char('\n') + QString(heading.size(), QLatin1Char('-')) + QLatin1Char('\n') +
+                      text);
     }
     // Read on terminals: a tag's control characters must not reach one as they are.
     return Utilities::escapedControlCharacters(blocks.join(QStringLiteral("\n\n\n"))).toUtf8();

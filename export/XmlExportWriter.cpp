@@ -1,5 +1,7 @@
 #include "export/XmlExportWriter.h"
 
+#include "core/NativePath.h"
+
 #include "export/ExportTextCoding.h"
 
 std::optional<QByteArray> XmlExportWriter::write(const ExportEntryList& entries) const
@@ -8,7 +10,7 @@ std::optional<QByteArray> XmlExportWriter::write(const ExportEntryList& entries)
     const auto a = [](const QString& text) { return ExportTextCoding::xmlAttribute(text); };
     QStringList files;
     for (const ExportEntry& entry : entries) {
-        QStringList lines{QStringLiteral("<file path=\"%1\">").arg(a(entry.filename))};
+        QStringList lines{QStringLiteral("<file path=\"%1\">").arg(a(NativePath::escapedPath(entry.filename)))};
         const std::optional<ExportRecord> info =
             entry.data ? entry.data->computeExportInfoWithoutFilePrivate(m_skipFilePrivate) : std::nullopt;
         if (info) {

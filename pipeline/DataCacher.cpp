@@ -1,6 +1,7 @@
 #include "pipeline/DataCacher.h"
 
 #include "core/Log.h"
+#include "core/NativePath.h"
 #include "pipeline/Settings.h"
 #include "pipeline/analyzer/HelperAnalysisSeam.h"
 
@@ -17,7 +18,7 @@
 QString DataCacher::notARegularFileReason(const QString& path)
 {
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+    if (::stat(nativePath(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
         return {};
     if (S_ISFIFO(status.st_mode))
         return QCoreApplication::translate("DataCacher", "a named pipe (FIFO), not a regular file");

@@ -1,5 +1,7 @@
 #include "pipeline/FilelistFiller.h"
 
+#include "core/NativePath.h"
+
 #include <QCollator>
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +42,7 @@ struct PendingFolder {
 
 bool statFollowingLinks(const QString& path, struct stat& status)
 {
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0;
+    return ::stat(nativePath(path).constData(), &status) == 0;
 }
 
 QString withoutTrailingSlashes(QString path)
@@ -66,14 +68,14 @@ QString joined(const QString& head, const QString& name)
 QStringList folderEntries(const QString& path)
 {
     QStringList names;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(path).constData()), &::closedir);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(nativePath(path).constData()), &::closedir);
     if (!dir)
         return names;
     while (const dirent* entry = ::readdir(dir.get())) {
         const char* name = entry->d_name;
         if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0)
             continue;
-        names.append(QFile::decodeName(name));
+        names.append(pathFromNative(name));
     }
     return names;
 }
@@ -110,7 +112,7 @@ QStringList FilelistFiller::pathsOfUrls(const QList<QUrl>& urls)
     QStringList paths;
     paths.reserve(urls.size());
     for (const QUrl& url : urls)
-        paths.append(url.isLocalFile() ? url.toLocalFile() : url.path());
+        paths.append(NativePath::fromUrl(url));
     return paths;
 }
 
@@ -128,7 +130,7 @@ FilelistFiller::FilelistFiller(const QStringList& paths, const Progress& progres
     const bool single = paths.size() == 1;
     for (const QString& source : paths) {
         // Absolute from here on, as every engine and export needs it, symbolic links kept as named.
-        const QString given = source.isEmpty() ? source : QFileInfo(source).absoluteFilePath();
+        const QString given = NativePath::absolute(source);
         struct stat status {};
         if (statFollowingLinks(given, status) && S_ISDIR(status.st_mode)) {
             const QString path = withoutTrailingSlashes(given);

@@ -1,8 +1,12 @@
 #include "pipeline/MetadataRemoval.h"
 
+#include "core/NativePath.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -41,9 +45,8 @@ QString keyOf(const Leaf& leaf)
 
 bool isMarkedReadOnly(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.exists() &&
-           !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    struct stat status {};
+    return ::stat(nativePath(path).constData(), &status) == 0 && (status.st_mode & 0222) == 0;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "pipeline/ProjectDocument.h"
 
+#include "core/NativePath.h"
+
 #include "core/FileWriting.h"
 
 #include <QDir>
@@ -17,9 +19,19 @@ const QString kVersionKey = QStringLiteral("version");
 const QString kFilesKey = QStringLiteral("files");
 const QString kPathKey = QStringLiteral("path");
 const QString kPrefixedPathKey = QStringLiteral("prefixedPath");
+const QString kPathBytesKey = QStringLiteral("pathBytes");
+const QString kPrefixedPathBytesKey = QStringLiteral("prefixedPathBytes");
 
 // A document names files by the thousand; anything far beyond that is not one of ours.
 constexpr qint64 kLargestDocument = 64 * 1024 * 1024;
+
+QString textOrBytes(const QJsonObject& file, const QString& textKey, const QString& bytesKey)
+{
+    const QJsonValue bytes = file.value(bytesKey);
+    if (bytes.isString())
+        return pathFromNative(QByteArray::fromBase64(bytes.toString().toLatin1()));
+    return file.value(textKey).toString();
+}
 
 ProjectDocument::ReadResult failure(const QString& message)
 {
@@ -43,7 +55,7 @@ QList<FilelistItemPtr> ProjectDocument::makeItems() const
 {
     QList<FilelistItemPtr> items;
     for (const Entry& entry : entries)
-        if (QFileInfo(entry.path).isFile())
+        if (NativePath::isRegularFile(entry.path))
             items.append(FilelistItem::itemWithFilenameAndPrefixedPath(entry.path, entry.prefixedPath));
     return items;
 }
@@ -51,8 +63,16 @@ QList<FilelistItemPtr> ProjectDocument::makeItems() const
 QByteArray ProjectDocument::toJson() const
 {
     QJsonArray files;
-    for (const Entry& entry : entries)
-        files.append(QJsonObject{{kPathKey, entry.path}, {kPrefixedPathKey, entry.prefixedPath}});
+    for (const Entry& entry : entries) {
+        QJsonObject file{{kPathKey, NativePath::displayed(entry.path)},
+                         {kPrefixedPathKey, NativePath::displayed(entry.prefixedPath)}};
+        // JSON holds only Unicode text: a name that is not UTF-8 also goes as its bytes.
+        if (NativePath::hasUndecodableBytes(entry.path))
+            file.insert(kPathBytesKey, QString::fromLatin1(nativePath(entry.path).toBase64()));
+        if (NativePath::hasUndecodableBytes(entry.prefixedPath))
+            file.insert(kPrefixedPathBytesKey, QString::fromLatin1(nativePath(entry.prefixedPath).toBase64()));
+        files.append(file);
+    }
     const QJsonObject root{{kFormatKey, fileExtension()}, {kVersionKey, kVersion}, {kFilesKey, files}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
@@ -95,18 +115,18 @@ ProjectDocument::ReadResult ProjectDocument::readFromJson(const QByteArray& byte
     const QJsonArray files = root.value(kFilesKey).toArray();
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QJsonObject file = files.at(i).toObject();
-        const QString path = file.value(kPathKey).toString();
+        const QString path = textOrBytes(file, kPathKey, kPathBytesKey);
         if (!files.at(i).isObject() || path.isEmpty() || path.contains(QChar(0)))
             return failure(QStringLiteral("Entry %1 of the project names no file.").arg(i + 1));
         const QString absolute = QDir::cleanPath(QDir(baseFolder).absoluteFilePath(path));
         if (seen.contains(absolute))
             continue; // the list holds each file once
         seen.insert(absolute);
-        QString prefixed = file.value(kPrefixedPathKey).toString();
+        QString prefixed = textOrBytes(file, kPrefixedPathKey, kPrefixedPathBytesKey);
         if (prefixed.isEmpty())
             prefixed = QFileInfo(absolute).fileName();
         document.entries.append({absolute, prefixed});
-        if (!QFileInfo(absolute).isFile())
+        if (!NativePath::isRegularFile(absolute))
             result.missingFiles.append(absolute);
     }
     result.document = std::move(document);

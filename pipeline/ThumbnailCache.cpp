@@ -1,5 +1,7 @@
 #include "pipeline/ThumbnailCache.h"
 
+#include "core/NativePath.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -29,7 +31,7 @@ bool keptInPath(char c)
 std::optional<qint64> mtimeOf(const QString& path)
 {
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::stat(nativePath(path).constData(), &status) != 0)
         return std::nullopt;
     return static_cast<qint64>(status.st_mtime);
 }
@@ -63,7 +65,7 @@ bool ensureFolder(const QString& dir)
     const QString parent = QFileInfo(dir).absolutePath();
     if (parent != dir && !ensureFolder(parent))
         return false;
-    return ::mkdir(QFile::encodeName(dir).constData(), 0700) == 0 || errno == EEXIST;
+    return ::mkdir(nativePath(dir).constData(), 0700) == 0 || errno == EEXIST;
 }
 
 bool save(const QString& file, const QImage& picture, const QString& path, qint64 mtime)
@@ -117,7 +119,7 @@ QString folderName(Size size)
 
 QString uriOf(const QString& path)
 {
-    const QByteArray bytes = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QByteArray bytes = nativePath(NativePath::absolute(path));
     QByteArray uri("file://");
     for (const char c : bytes) {
         if (keptInPath(c)) {

@@ -5,6 +5,7 @@
 #include "app/openwith/GioApplicationCatalog.h"
 
 #include "core/Log.h"
+#include "core/NativePath.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -74,7 +75,7 @@ bool launchWith(GAppInfo* info, const QString& what, const QStringList& paths)
     std::vector<std::unique_ptr<GFile, ObjectUnref>> files;
     GList* fileList = nullptr;
     for (const QString& path : paths) {
-        files.emplace_back(g_file_new_for_path(QFile::encodeName(path).constData()));
+        files.emplace_back(g_file_new_for_path(nativePath(path).constData()));
         fileList = g_list_append(fileList, files.back().get());
     }
     GError* rawError = nullptr;
@@ -182,7 +183,7 @@ bool GioApplicationCatalog::chooseApplication(const QStringList& paths)
         GVariantBuilder options;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
         g_variant_builder_add(&options, "{sv}", "ask", g_variant_new_boolean(TRUE));
-        const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+        const QByteArray uri = NativePath::toUrl(path).toEncoded();
         // Fire and forget: the portal shows its chooser and opens the file on its own.
         g_dbus_connection_call(bus.get(), kPortal, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.OpenURI",
                                "OpenURI",

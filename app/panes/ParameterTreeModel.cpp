@@ -1,5 +1,7 @@
 #include "app/panes/ParameterTreeModel.h"
 
+#include "core/NativePath.h"
+
 #include "engines/image/LegacyText.h"
 
 #include <QCoreApplication>
@@ -148,14 +150,15 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const
         return {};
     const bool nameColumn = index.column() == NameColumn;
     switch (role) {
+    // The file's own rows may hold bytes of its name that are not UTF-8: U+FFFD, one for one.
     case Qt::DisplayRole:
         if (nameColumn)
             return item->name();
-        return item->stringValue().value_or(QString());
+        return NativePath::displayed(item->stringValue().value_or(QString()));
     case Qt::ToolTipRole: {
         if (nameColumn)
             return item->name();
-        const QString value = item->stringValue().value_or(QString());
+        const QString value = NativePath::displayed(item->stringValue().value_or(QString()));
         const QString encoding = item->decodedFrom();
         if (encoding.isEmpty())
             return value;

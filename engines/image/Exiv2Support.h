@@ -2,6 +2,7 @@
 
 // Internal to the image engine, and only for the translation units that talk to Exiv2.
 
+#include "core/NativePath.h"
 #include "engines/image/LegacyText.h"
 #include "engines/image/oEXIV2Private.h"
 
@@ -55,7 +56,7 @@ inline Exiv2::Image::AutoPtr openGuarded(const QString& path)
 {
     if (!oEXIV2Private::isRegularFile(path) || !oEXIV2::passesContainerBrandCheck(path))
         return Exiv2::Image::AutoPtr();
-    const std::string name = QFile::encodeName(path).toStdString();
+    const std::string name = nativePath(path).toStdString();
     Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(name));
     if (isVideoType(Exiv2::ImageFactory::getType(*io)))
         return Exiv2::Image::AutoPtr();

@@ -1,5 +1,7 @@
 #include "engines/image/ImageThumbnails.h"
 
+#include "core/NativePath.h"
+
 #include "core/Utilities.h"
 #include "engines/image/HeifSupport.h"
 
@@ -72,8 +74,8 @@ QImage thumbnailFromDevice(QIODevice* device, int maxPixels)
 
 QImage ImageThumbnails::thumbnailedImageFromURL(const QString& path, int maxPixels)
 {
-    QFile file(path);
-    if (maxPixels <= 0 || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (maxPixels <= 0 || !NativePath::openForReading(file, path))
         return {};
     if (looksLikeHeif(file.peek(64))) {
         const QImage image = decodeHeif(file.readAll());

@@ -1,4 +1,5 @@
 // HEIF, HEIC and AVIF containers through libheif; the container brands; plain file access.
+#include "core/NativePath.h"
 #include "engines/image/HeifSupport.h"
 #include "engines/image/ImageRules.h"
 #include "engines/image/oEXIV2Private.h"
@@ -96,7 +97,7 @@ bool failed(const heif_error& error)
 bool oEXIV2Private::isRegularFile(const QString& path)
 {
     struct stat info {};
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return !path.isEmpty() && ::stat(nativePath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::optional<QByteArray> oEXIV2Private::readHead(const QString& path, qint64 maxBytes)
@@ -104,7 +105,7 @@ std::optional<QByteArray> oEXIV2Private::readHead(const QString& path, qint64 ma
     if (path.isEmpty())
         return std::nullopt;
     // Non-blocking, so that a FIFO swapped in after a check still cannot hold us; fstat decides.
-    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const FileDescriptor fd(::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
@@ -183,7 +184,7 @@ std::unique_ptr<oEXIV2> oEXIV2Private::readHeifFile(const QString& path, const Q
     const HeifContext context(heif_context_alloc());
     if (!context)
         return nullptr;
-    if (failed(heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr)))
+    if (failed(heif_context_read_from_file(context.get(), nativePath(path).constData(), nullptr)))
         return nullptr;
 
     HeifDictionary dictionary;
@@ -289,7 +290,7 @@ std::optional<bool> oEXIV2Private::saveHeifThumbnails(const QString& path, const
     if (!isRegularFile(path))
         return std::nullopt;
     const HeifContext context(heif_context_alloc());
-    if (!context || failed(heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr)))
+    if (!context || failed(heif_context_read_from_file(context.get(), nativePath(path).constData(), nullptr)))
         return std::nullopt;
     heif_image_handle* rawPrimary = nullptr;
     if (failed(heif_context_get_primary_image_handle(context.get(), &rawPrimary)))
@@ -310,7 +311,7 @@ std::optional<bool> oEXIV2Private::saveHeifThumbnails(const QString& path, const
             VLOG("HEIF: thumbnail %ld of %s could not be decoded", number, qUtf8Printable(path));
             return false;
         }
-        const QString file = QString::asprintf("%s #%ld.%s", qUtf8Printable(base), number++, encoded->second);
+        const QString file = base + QStringLiteral(" #%1.%2").arg(number++).arg(QLatin1String(encoded->second));
         int error = 0;
         const std::optional<QString> target = FileWriting::createUnderUniqueName(file, encoded->first, &error);
         if (!target) {

@@ -4,6 +4,7 @@
 #include "core/FileWriting.h"
 #include "core/InPlaceRewrite.h"
 #include "core/Log.h"
+#include "core/NativePath.h"
 #include "engines/image/ImageRules.h"
 
 #include <QDir>
@@ -114,12 +115,12 @@ bool oEXIV2::removeMetadata(const _oEXIV2Metadata& options, const QString& path,
         // damaged file. So it rewrites a copy, whose content then goes into the very same file
         // (hard links, extended attributes, owner and mode stay) through a journal that undoes a
         // rewrite cut short.
-        const QString target = QFileInfo(path).canonicalFilePath();
-        if (::access(QFile::encodeName(target).constData(), W_OK) != 0)
+        const QString target = NativePath::canonical(path);
+        if (::access(nativePath(target).constData(), W_OK) != 0)
             return failure(QString::fromLocal8Bit(std::strerror(errno)));
         // A file marked read-only stays as it is, also for a user whom access() lets through.
         struct stat info {};
-        if (::stat(QFile::encodeName(target).constData(), &info) != 0 || (info.st_mode & 0222) == 0)
+        if (::stat(nativePath(target).constData(), &info) != 0 || (info.st_mode & 0222) == 0)
             return failure(QString::fromLocal8Bit(std::strerror(EACCES)));
         const QString problem = InPlaceRewrite::rewrite(target, [&options](const QString& workCopy) {
             // Library exceptions stay inside: the rewrite then cleans up and leaves the file alone.
@@ -168,8 +169,9 @@ bool oEXIV2::savePreviewsOfFile(const QString& path, const QString& folder, QStr
         long number = 1;
         for (const Exiv2::PreviewProperties& property : manager.getPreviewProperties()) {
             const Exiv2::PreviewImage preview = manager.getPreviewImage(property);
-            const QString file = QString::asprintf("%s #%ld", qUtf8Printable(base), number++) +
-                                 QString::fromStdString(preview.extension());
+            // Not through printf's bytes: the name may hold bytes that are not UTF-8.
+            const QString file =
+                base + QStringLiteral(" #%1").arg(number++) + QString::fromStdString(preview.extension());
             // Never over an existing file (a second extraction, a namesake from another folder),
             // and never a partial one.
             const QByteArray bytes(reinterpret_cast<const char*>(preview.pData()),

@@ -1,5 +1,7 @@
 #include "engines/media/Mp4MetadataReader.h"
 
+#include "core/NativePath.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -479,10 +481,10 @@ std::optional<Mp4Metadata> Mp4MetadataReader::readDevice(QIODevice& device)
 std::optional<Mp4Metadata> Mp4MetadataReader::readFile(const QString& path)
 {
     // Devices and pipes would block or never end; only regular files are read.
-    if (!QFileInfo(path).isFile())
+    if (!NativePath::isRegularFile(path))
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!NativePath::openForReading(file, path))
         return std::nullopt;
     return readDevice(file);
 }

@@ -1,4 +1,5 @@
 #include "engines/media/oMediaInfo.h"
+#include "core/NativePath.h"
 #include "engines/media/oMediaInfo_p.h"
 
 #include "core/AnalysisProgress.h"
@@ -102,11 +103,16 @@ bool isRegularFile(const QString& path)
     if (path.isEmpty())
         return false;
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::stat(nativePath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool openHandle(void* handle, const QString& path)
+bool openHandle(void* handle, const QString& path, QString* openedAs)
 {
+    // The library turns the wide-character name into bytes through the locale: bytes that are
+    // not UTF-8 cannot come through, so such a file is given a stand-in name.
+    const PathStandIn standIn(path, NativePath::hasUndecodableBytes(path));
+    if (openedAs)
+        *openedAs = standIn.isStandingIn() ? standIn.path() : QString();
     // The library is C++ behind its C functions; an allocation failure while parsing a hostile
     // file must not unwind through our callers.
     try {
@@ -114,7 +120,7 @@ bool openHandle(void* handle, const QString& path)
         // lets another thread read, is what tells a long stream from a stuck parser.
         const AnalysisProgress::ScopedSampler sampler([handle] { return uint64_t(MediaInfo_State_Get(handle)); });
         const AnalysisProgress::ScopedEngineCall call;
-        return MediaInfo_Open(handle, oMediaInfo::WCharString(path).c_str()) != 0;
+        return MediaInfo_Open(handle, oMediaInfo::WCharString(standIn.path()).c_str()) != 0;
     } catch (...) {
         return false;
     }
@@ -143,12 +149,16 @@ bool oMediaInfo::Open(const QString& path)
 {
     if (!MI || !isRegularFile(path))
         return false;
-    return openHandle(MI.get(), path);
+    m_path = path;
+    return openHandle(MI.get(), path, &m_openedAs);
 }
 
 QString oMediaInfo::Inform()
 {
-    return MI ? stringFromWChar(MediaInfo_Inform(MI.get(), 0)) : QString();
+    if (!MI)
+        return QString();
+    const QString report = stringFromWChar(MediaInfo_Inform(MI.get(), 0));
+    return m_openedAs.isEmpty() ? report : PathStandIn::restored(report, m_openedAs, m_path);
 }
 
 QString oMediaInfo::InformComplete()

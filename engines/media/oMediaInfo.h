@@ -148,4 +148,7 @@ public:
 private:
     mediainfo_detail::Handle MI;
     const QHash<QString, QString> codecs;
+    // The file last opened, and the stand-in name the library was given for it (see PathStandIn).
+    QString m_path;
+    QString m_openedAs;
 };

@@ -27,7 +27,8 @@ bool rebuildsParameterTables(const QString& option);
 QString optionRestoringTables(void* handle, const QString& option, const QString& value);
 
 // MediaInfo_Open with whatever the library throws answered as a failure.
-bool openHandle(void* handle, const QString& path);
+// `openedAs` receives the stand-in name given to the library, or nothing when the path itself was.
+bool openHandle(void* handle, const QString& path, QString* openedAs = nullptr);
 
 // Regular files only: the library would block forever on a FIFO and read devices without end.
 bool isRegularFile(const QString& path);

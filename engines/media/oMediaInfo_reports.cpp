@@ -1,6 +1,8 @@
 #include "engines/media/oMediaInfo.h"
 #include "engines/media/oMediaInfo_p.h"
 
+#include "core/NativePath.h"
+
 using namespace mediainfo_detail;
 
 std::optional<QString> oMediaInfo::InformOnFile(const QString& path)
@@ -10,11 +12,12 @@ std::optional<QString> oMediaInfo::InformOnFile(const QString& path)
     Handle handle(MediaInfo_New());
     if (!handle)
         return std::nullopt;
-    if (!openHandle(handle.get(), path))
+    QString openedAs;
+    if (!openHandle(handle.get(), path, &openedAs))
         return std::nullopt;
     QString report = stringFromWChar(MediaInfo_Inform(handle.get(), 0));
     MediaInfo_Close(handle.get());
-    return report;
+    return openedAs.isEmpty() ? report : PathStandIn::restored(report, openedAs, path);
 }
 
 std::optional<QString> oMediaInfo::InformCompleteOnFile(const QString& path)

@@ -1,6 +1,7 @@
 #include "engines/tagtool/ExifToolImageInfo.h"
 
 #include "core/Log.h"
+#include "core/NativePath.h"
 #include "engines/tagtool/ExifToolUtilities.h"
 #include "engines/tagtool/Json5ParserHandler.h"
 
@@ -80,7 +81,8 @@ std::optional<QByteArray> ExifToolImageInfo::pictureData(const QString& path, co
         return std::nullopt;
     // The family-1 group picks the instance the tags listed ("-ID3v2_3:Picture").
     const std::string tag = QStringLiteral("-%1:%2").arg(parts[1], parts.last()).toStdString();
-    const auto answer = bridge->outputWithArguments({QFile::encodeName(path).toStdString(), "-b", tag});
+    const PathStandIn standIn(path, PathStandIn::isAwkward(path));
+    const auto answer = bridge->outputWithArguments({ExifToolUtilities::pathArgument(standIn.path()), "-b", tag});
     if (!answer || answer->empty())
         return std::nullopt;
     return QByteArray(reinterpret_cast<const char*>(answer->data()), qsizetype(answer->size()));
@@ -92,8 +94,10 @@ std::optional<std::vector<JsonValue>> ExifToolImageInfo::imageInfo(const QString
         return std::nullopt;
     // Long JSON form ("desc" and "val" per tag), every key prefixed with the groups of
     // families 0, 1, 2 and 4, tag ids included, duplicate tags kept.
+    // ExifTool reads its arguments a line each: a name it cannot take is given a stand-in.
+    const PathStandIn standIn(path, PathStandIn::isAwkward(path));
     const std::vector<std::string> arguments = {
-        ExifToolUtilities::pathArgument(path), "-json", "-l", "-G:0:1:2:4", "-D", "-a"};
+        ExifToolUtilities::pathArgument(standIn.path()), "-json", "-l", "-G:0:1:2:4", "-D", "-a"};
     const auto answer = bridge->outputWithArguments(arguments);
     if (!answer || answer->empty())
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "engines/tagtool/ExifToolUtilities.h"
 
+#include "core/NativePath.h"
 #include "core/Utilities.h"
 #include "engines/tagtool/Json5ParserHandler.h"
 
@@ -78,27 +79,36 @@ bool writeNewFile(const QString& folder, const QString& name, const QByteArray& 
 
 std::string ExifToolUtilities::pathArgument(const QString& path)
 {
-    return QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+    return nativePath(NativePath::absolute(path)).toStdString();
 }
 
 std::optional<QString> ExifToolUtilities::exiftoolOutputForFile(const QString& path)
 {
-    const auto output = nonEmpty(Tagrelay::exiftoolOutputWithArguments({"-G1", "-H", "-a", pathArgument(path)}));
+    const PathStandIn standIn(path, PathStandIn::isAwkward(path));
+    const auto output =
+        nonEmpty(Tagrelay::exiftoolOutputWithArguments({"-G1", "-H", "-a", pathArgument(standIn.path())}));
     if (!output)
         return std::nullopt;
-    return strictUtf8(*output);
+    const std::optional<QString> text = strictUtf8(*output);
+    if (!text)
+        return std::nullopt;
+    return standIn.restored(*text);
 }
 
 std::optional<QByteArray> ExifToolUtilities::exiftoolBinaryOutputForFile(const QString& path)
 {
-    return nonEmpty(Tagrelay::exiftoolOutputWithArguments({"-b", "-a", "-j", "-G:0:1:2:4", pathArgument(path)}));
+    const PathStandIn standIn(path, PathStandIn::isAwkward(path));
+    return nonEmpty(
+        Tagrelay::exiftoolOutputWithArguments({"-b", "-a", "-j", "-G:0:1:2:4", pathArgument(standIn.path())}));
 }
 
 std::optional<QByteArray> ExifToolUtilities::binaryUnparsedInfo(const QString& path, TagrelayStayOpenProcess* bridge)
 {
     if (!bridge)
         return std::nullopt;
-    return nonEmpty(bridge->outputWithArguments({pathArgument(path), "-json", "-G:0:1:2:4", "-b", "-a", "-e"}));
+    const PathStandIn standIn(path, PathStandIn::isAwkward(path));
+    return nonEmpty(
+        bridge->outputWithArguments({pathArgument(standIn.path()), "-json", "-G:0:1:2:4", "-b", "-a", "-e"}));
 }
 
 bool ExifToolUtilities::saveEmbeddedFilesFromFile(const QString& path, const QString& folder, QStringList* savedFiles,

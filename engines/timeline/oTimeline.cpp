@@ -1,4 +1,5 @@
 #include "engines/timeline/oTimeline.h"
+#include "core/NativePath.h"
 #include "engines/timeline/TimelineBuilder.h"
 
 extern "C" {
@@ -219,7 +220,7 @@ oTimeline::Result oTimeline::readFile(const QString& path, const Progress& progr
     FileSource source;
     source.progress = &progress;
     source.cancel = cancel;
-    source.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    source.fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (source.fd < 0)
         return fail(tr("the file cannot be opened: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     struct stat info = {};
@@ -247,7 +248,7 @@ oTimeline::Result oTimeline::readFile(const QString& path, const Progress& progr
     opening->io_open = refuseOtherFiles;
     opening->interrupt_callback = {interrupted, const_cast<std::atomic<bool>*>(cancel)};
     // On failure avformat_open_input frees the context itself.
-    const int opened = avformat_open_input(&opening, QFile::encodeName(path).constData(), nullptr, nullptr);
+    const int opened = avformat_open_input(&opening, nativePath(path).constData(), nullptr, nullptr);
     if (opened < 0) {
         if (cancel && cancel->load()) {
             result.cancelled = true;

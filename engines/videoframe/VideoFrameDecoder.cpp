@@ -1,6 +1,7 @@
 #include "engines/videoframe/VideoFrameDecoder.h"
 
 #include "core/AnalysisProgress.h"
+#include "core/NativePath.h"
 
 #include <QFile>
 #include <QTransform>
@@ -229,7 +230,7 @@ Frame frameOfFile(const QString& path, int maxSide)
 {
     silenceLibraryLogOnce();
     AVFormatContext* opened = nullptr;
-    if (const int rc = avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr); rc < 0)
+    if (const int rc = avformat_open_input(&opened, nativePath(path).constData(), nullptr, nullptr); rc < 0)
         return failure(QStringLiteral("FFmpeg cannot open the file: %1").arg(errorText(rc)));
     const FormatPtr format(opened);
     if (const int rc = avformat_find_stream_info(format.get(), nullptr); rc < 0)

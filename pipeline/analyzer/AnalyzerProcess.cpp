@@ -2,6 +2,7 @@
 
 #include "core/AnalysisProgress.h"
 #include "core/Log.h"
+#include "core/NativePath.h"
 #include "pipeline/analyzer/AnalyzerLauncher.h"
 
 #include <QDataStream>
@@ -154,7 +155,7 @@ std::unique_ptr<AnalyzerProcess> AnalyzerProcess::start(const QString& program, 
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
-    const QByteArray path = QFile::encodeName(program);
+    const QByteArray path = nativePath(program);
     const QByteArray parent = QByteArray::number(static_cast<qint64>(::getpid()));
     const QByteArray beat = QByteArray::number(static_cast<qint64>(heartbeat.count()));
     std::vector<char*> argv = {const_cast<char*>(path.constData()),   const_cast<char*>("--parent"),

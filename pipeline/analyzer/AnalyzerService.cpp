@@ -3,6 +3,7 @@
 #include "analysis/VeltrixData.h"
 #include "analysis/VeltrixDataCodec.h"
 #include "core/AnalysisProgress.h"
+#include "core/NativePath.h"
 #include "core/Translations.h"
 #include "pipeline/analyzer/AnalyzerCommand.h"
 #include "pipeline/analyzer/AnalyzerProcess.h"
@@ -146,7 +147,7 @@ Subject g_subject; // guarded by g_subjectLock; inode 0 while nothing is analyse
 void setSubject(const QString& path)
 {
     struct stat info {};
-    const bool known = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    const bool known = !path.isEmpty() && ::stat(nativePath(path).constData(), &info) == 0;
     std::lock_guard lock(g_subjectLock);
     g_subject = {known ? info.st_dev : 0, known ? info.st_ino : 0, known ? info.st_size : 0, g_subject.generation + 1};
 }
@@ -166,7 +167,7 @@ off_t furthestPosition(int pid, const Subject& file)
     QDir fds(folder + QStringLiteral("fd"));
     for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
         struct stat info {};
-        if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &info) != 0 || info.st_ino != file.inode ||
+        if (::stat(nativePath(fds.filePath(fd)).constData(), &info) != 0 || info.st_ino != file.inode ||
             info.st_dev != file.device)
             continue;
         QFile fdinfo(folder + QStringLiteral("fdinfo/") + fd);

@@ -1,5 +1,6 @@
 #include "ExportTestSupport.h"
 
+#include "core/NativePath.h"
 #include "export/ExportValue.h"
 #include "export/ExportWriter.h"
 #include "export/JsonExportWriter.h"
@@ -7,6 +8,7 @@
 #include "tests/core/LogCapture.h"
 
 #include <QCoreApplication>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <nlohmann/json.hpp>
@@ -348,4 +350,37 @@ TEST(TheExportWriters, giveAnEntryWithoutARecordItsPlaceInEveryFormat)
     EXPECT_EQ(csv, QByteArray("\xEF\xBB\xBF\"Parameter\",\"Value\"\n\"/films/broken.mov\",\n,\n\"/films/gone.mov\","));
     EXPECT_TRUE(render(QStringLiteral("html"), entries, false)
                     .contains("films/broken.mov</p>\n<table cellpadding=1 cellspacing=0>\n</table>\n<br>\n"));
+}
+
+TEST(TheExportWriters, writeANameThatIsNotUtf8EscapedInValidUtf8AndReadableBack)
+{
+    // The written form: "\xHH" for each byte, a backslash before "x" or "\" doubled.
+    const QString path = pathFromNative("/films/odd\xffname \\x41 caf\xe9.mov");
+    const QByteArray written = "/films/odd\\xffname \\\\x41 caf\\xe9.mov";
+    const auto empty = std::make_shared<FinishedAnalysis>(path);
+    const ExportEntryList entries{{path, path, empty}, sampleEntry()};
+    const struct {
+        const char* format;
+        QByteArray expected; // as the format writes the written form
+    } cases[] = {
+        {"txt", written},
+        {"csv", written},
+        {"html", written},
+        {"xml", "path=\"" + written + "\""},
+        {"json", "\"_FileName\": \"" + QByteArray(written).replace("\\", "\\\\") + "\""},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = render(QString::fromLatin1(c.format), entries, false);
+        QStringDecoder strict(QStringConverter::Utf8);
+        (void)strict.decode(bytes);
+        EXPECT_FALSE(strict.hasError()) << c.format;
+        EXPECT_TRUE(bytes.contains(c.expected)) << c.format << ": " << bytes.toStdString();
+    }
+    const PlistNode plist = readPlist(render(QStringLiteral("plist"), entries, false));
+    ASSERT_TRUE(plist);
+    EXPECT_EQ(
+        NativePath::unescapedPath(plistString(plist_dict_get_item(plist_array_get_item(plist.get(), 0), "_FileName"))),
+        path);
+    const auto json = nlohmann::json::parse(render(QStringLiteral("json"), entries, false).toStdString());
+    EXPECT_EQ(NativePath::unescapedPath(QString::fromStdString(json[0]["_FileName"].get<std::string>())), path);
 }

@@ -12,6 +12,7 @@
 #include "app/preview/PreviewPanel.h"
 #include "app/timeline/TimelineChart.h"
 #include "app/timeline/TimelinePane.h"
+#include "core/NativePath.h"
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/Settings.h"
 #include "pipeline/ThumbnailCache.h"
@@ -34,6 +35,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -506,6 +512,68 @@ TEST_F(TheMainWindow, takesDroppedFilesAddingOrReplacing)
     QMimeData nothing;
     EXPECT_FALSE(window->performDrop(&nothing, DragOperation::Every));
     EXPECT_EQ(app().draggingSourceWindow(), nullptr);
+}
+
+TEST_F(TheMainWindow, opensAndTakesDroppedFilesWhoseNamesAreNotUtf8)
+{
+    const QString folder = folderWith({QStringLiteral("media/cover.mp3"), QStringLiteral("image/plain.png")});
+    const struct {
+        QString fixture;
+        QString name; // as the file system holds it
+        QString shown;
+        QString format;
+    } cases[] = {
+        {"cover.mp3", pathFromNative("odd\xffname.mp3"), QString::fromUtf8("odd\xef\xbf\xbdname.mp3"), "MPEG Audio"},
+        {"plain.png", pathFromNative("caf\xe9\nline.png"), QString::fromUtf8("caf\xef\xbf\xbd\nline.png"), "PNG"},
+    };
+    for (const auto& c : cases)
+        ASSERT_EQ(
+            ::rename(nativePath(folder + "/" + c.fixture).constData(), nativePath(folder + "/" + c.name).constData()),
+            0);
+    // The first opened as a folder, the second dropped as a file manager gives it: the name's
+    // bytes percent-encoded in a file URL.
+    const QString dropped = m_dir.filePath(QStringLiteral("dropped"));
+    ASSERT_TRUE(QDir().mkpath(dropped));
+    ASSERT_EQ(::rename(nativePath(folder + "/" + cases[1].name).constData(),
+                       nativePath(dropped + "/" + cases[1].name).constData()),
+              0);
+    MainWindowController* window = openAndWait({folder});
+    ASSERT_TRUE(window);
+    QMimeData drop;
+    drop.setData(QStringLiteral("text/uri-list"),
+                 "file://" + nativePath(dropped + "/" + cases[1].name).toPercentEncoding("/") + "\r\n");
+    ASSERT_TRUE(window->performDrop(&drop, DragOperation::Every));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QList<FilelistItemPtr> items = window->myView()->arrangedModel()->arrangedItems();
+        return items.size() == 2 && std::all_of(items.begin(), items.end(), [](const FilelistItemPtr& item) {
+                   return item->isDone() || item->isFailed();
+               });
+    }));
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        select(window, c.name);
+        EXPECT_EQ(text(window, "labelGeneralFormat"), c.format);
+        EXPECT_EQ(window->windowTitle(), c.shown);
+        const QModelIndex row = window->filelistTable()->currentIndex();
+        EXPECT_EQ(row.data().toString(), c.shown);
+    }
+    // Remembered among the recent documents by its bytes, offered again, and still so next time.
+    const QString droppedFile = dropped + "/" + cases[1].name;
+    EXPECT_EQ(app().recentDocuments().value(0), droppedFile);
+    QMenu* recent = window->recentMenu();
+    emit recent->aboutToShow();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    EXPECT_EQ(recent->actions().first()->text(), cases[1].shown);
+    EXPECT_TRUE(recent->actions().first()->isEnabled());
+    relaunch();
+    EXPECT_EQ(app().recentDocuments().value(0), droppedFile);
+
+    // The fixture's temporary folder removes by Qt's encoding of the names, which misses these.
+    for (const QString& used : {folder, dropped}) {
+        std::error_code ignored;
+        std::filesystem::remove_all(nativePath(used).toStdString(), ignored);
+    }
 }
 
 TEST_F(TheMainWindow, keepsTheSidebarWidthTheUserChoseWhenTheWindowGrows)

@@ -1,17 +1,23 @@
 #include "pipeline/FilelistFiller.h"
 #include "pipeline/FolderWalk.h"
 
+#include "core/NativePath.h"
+
+#include "../ScratchFolder.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +111,44 @@ TEST(TheFilelistFiller, takesLocationsGivenAsUrls)
         FilelistFiller::fillerWithSourceArray(QList<QUrl>{QUrl::fromLocalFile(tree.path("Clips"))});
     ASSERT_EQ(filler.filelist().size(), 1);
     EXPECT_EQ(filler.filelist()[0]->filename(), tree.path("Clips/one.mov"));
+}
+
+TEST(TheFilelistFiller, keepsTheBytesOfEveryNameFromFolderArgumentAndUrl)
+{
+    const ScratchFolder tree;
+    const QByteArray names[] = {"odd\xffname.flac", "line\nbreak.flac",       "quote\"d 'x'.flac",
+                                "-dash.flac",       "\xc3\xa9t\xc3\xa9.flac", "latin caf\xe9.jpg"};
+    const QString folder = tree.path() + pathFromNative("/folder \xfe");
+    ASSERT_EQ(::mkdir(nativePath(folder).constData(), 0700), 0);
+    QSet<QByteArray> expected;
+    for (const QByteArray& name : names) {
+        const QByteArray path = nativePath(folder) + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0) << name.toStdString();
+        ::close(fd);
+        expected.insert(path);
+    }
+    const QString first = folder + QLatin1Char('/') + pathFromNative(names[0]);
+    const QString previous = QDir::currentPath();
+    ASSERT_EQ(::chdir(nativePath(folder).constData()), 0);
+    const FilelistFiller relative = FilelistFiller::fillerWithSourceArray(QStringList{pathFromNative(names[0])});
+    ASSERT_TRUE(QDir::setCurrent(previous));
+    const FilelistFiller fillers[] = {
+        FilelistFiller::fillerWithSourceArray(QStringList{folder}),
+        FilelistFiller::fillerWithSourceArray(QList<QUrl>{QUrl::fromEncoded(NativePath::toUrl(folder).toEncoded())}),
+    };
+    for (const FilelistFiller& filler : fillers) {
+        QSet<QByteArray> listed;
+        for (const FilelistItemPtr& item : filler.filelist()) {
+            listed.insert(nativePath(item->filename()));
+            struct stat status {};
+            EXPECT_EQ(::stat(nativePath(item->filename()).constData(), &status), 0);
+            EXPECT_EQ(nativePath(folder + QLatin1Char('/') + item->prefixedPath()), nativePath(item->filename()));
+        }
+        EXPECT_EQ(listed, expected);
+    }
+    ASSERT_EQ(relative.filelist().size(), 1);
+    EXPECT_EQ(relative.filelist()[0]->filename(), first);
 }
 
 TEST(TheFilelistFiller, contributesNothingForEmptyOrUnreadableFolders)

@@ -1,5 +1,8 @@
 #include "pipeline/ProjectDocument.h"
 
+#include "../ScratchFolder.h"
+#include "core/NativePath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +12,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,16 +28,22 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 
 TEST(AProjectDocument, keepsTheListThroughSavingAndReopening)
 {
-    QTemporaryDir dir;
+    const ScratchFolder dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Ünïcode \"folder\"")));
     const QString first = dir.filePath(QStringLiteral("Ünïcode \"folder\"/b clip.mov"));
     const QString second = dir.filePath(QStringLiteral("a.jpg"));
     ASSERT_TRUE(writeBytes(first, "x"));
     ASSERT_TRUE(writeBytes(second, "y"));
+    // A name that is not UTF-8, which JSON text cannot hold.
+    const QString odd = dir.path() + pathFromNative("/odd\xffname\n.mov");
+    const int fd = ::open(nativePath(odd).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
     const QList<FilelistItemPtr> items{
         FilelistItem::itemWithFilenameAndPrefixedPath(first, QStringLiteral("Ünïcode \"folder\"/b clip.mov")),
-        FilelistItem::itemWithFilenameAndPrefixedPath(second, QStringLiteral("a.jpg"))};
+        FilelistItem::itemWithFilenameAndPrefixedPath(second, QStringLiteral("a.jpg")),
+        FilelistItem::itemWithFilenameAndPrefixedPath(odd, pathFromNative("odd\xffname\n.mov"))};
 
     const QString path = dir.filePath(QStringLiteral("list.veltrixproj"));
     QString error;
@@ -41,8 +52,8 @@ TEST(AProjectDocument, keepsTheListThroughSavingAndReopening)
     ASSERT_TRUE(read.document) << read.error.toStdString();
     EXPECT_TRUE(read.missingFiles.isEmpty());
     const QList<FilelistItemPtr> reopened = read.document->makeItems();
-    ASSERT_EQ(reopened.size(), 2);
-    for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(reopened.size(), items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
         EXPECT_EQ(reopened[i]->filename(), items[i]->filename());
         EXPECT_EQ(reopened[i]->prefixedPath(), items[i]->prefixedPath());
         EXPECT_FALSE(reopened[i]->isDone());

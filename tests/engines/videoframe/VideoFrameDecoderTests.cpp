@@ -1,11 +1,17 @@
 // The video frame engine on the small fixtures and on damaged bytes.
 #include "engines/videoframe/VideoFrameDecoder.h"
 
+#include "../../ScratchFolder.h"
+#include "core/NativePath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +50,22 @@ TEST(VideoFrameDecoder, DecodesAPictureOfTheVideoAtItsDisplaySize)
         EXPECT_EQ(frame.image.size(), c.size) << c.file;
         EXPECT_EQ(VideoFrameDecoder::isNearlyBlack(frame.image), c.black) << c.file;
         EXPECT_TRUE(frame.failureReason.isEmpty()) << c.file;
+    }
+}
+
+TEST(VideoFrameDecoder, ReadsFilesWhateverTheirNames)
+{
+    const ScratchFolder dir;
+    const QByteArray bytes = fixtureBytes(QStringLiteral("video.mp4"));
+    for (const QByteArray& name : {QByteArray("odd\xffname.mp4"), QByteArray("line\nbreak \"q\".mp4"),
+                                   QByteArray("-dash.mp4"), QByteArray("caf\xc3\xa9 \xe6\x97\xa5.mp4")}) {
+        const QString path = dir.path() + QLatin1Char('/') + pathFromNative(name);
+        const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+        const VideoFrameDecoder::Frame frame = VideoFrameDecoder::frameOfFile(path, 1024);
+        EXPECT_EQ(frame.image.size(), QSize(160, 120)) << name.toStdString() << frame.failureReason.toStdString();
     }
 }
 
