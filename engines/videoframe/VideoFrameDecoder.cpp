@@ -1,6 +1,7 @@
 #include "engines/videoframe/VideoFrameDecoder.h"
 
 #include "core/AnalysisProgress.h"
+#include "engines/ffmpeg/FfmpegLibraries.h"
 
 #include <QFile>
 #include <QTransform>
@@ -227,6 +228,8 @@ bool isNearlyBlack(const QImage& picture)
 
 Frame frameOfFile(const QString& path, int maxSide)
 {
+    if (const QString error = FfmpegLibraries::load(); !error.isEmpty())
+        return failure(QStringLiteral("FFmpeg's libraries cannot be opened: %1").arg(error));
     silenceLibraryLogOnce();
     AVFormatContext* opened = nullptr;
     if (const int rc = avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr); rc < 0)
@@ -285,6 +288,8 @@ Frame frameOfFile(const QString& path, int maxSide)
 
 QString libraryVersions()
 {
+    if (!FfmpegLibraries::load().isEmpty())
+        return {};
     const auto version = [](const char* name, unsigned v) {
         return QStringLiteral("%1 %2.%3.%4")
             .arg(QLatin1String(name))
