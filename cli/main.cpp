@@ -11,6 +11,7 @@
 #include "export/ComparisonExport.h"
 #include "export/ExportDestinationChooser.h"
 #include "export/SheetExport.h"
+#include "export/TextExportWriter.h"
 #include "export/VeltrixExporter.h"
 #include "pipeline/DataCacher.h"
 #include "pipeline/FilelistFiller.h"
@@ -489,12 +490,62 @@ int main(int argc, char* argv[])
         }
     }
 
+    FilelistItemFilter filter;
+    filter.hideUnknownFiles = parser.isSet(hideUnknown);
+    filter.filenameSearch = parser.value(name);
+    filter.globalSearch = parser.value(search);
+
+    // Text and summary to standard output go out in list order while the later files are still
+    // analysed, and each result is let go once written, so that memory stays flat over any number
+    // of files. Everything else (a file written whole, a sheet, a comparison, the extractions'
+    // lines) is written at the end.
+    const bool streaming = (fmt == QLatin1String("summary") || fmt == QLatin1String("txt")) && !parser.isSet(output) &&
+                           !parser.isSet(outputDir) && !sheetColumns && !parser.isSet(compare) &&
+                           !parser.isSet(extractCovers) && !parser.isSet(extractPreviews) &&
+                           !parser.isSet(extractAttachments);
+    qsizetype nextToWrite = 0; // the first file of the list not handled yet, while streaming
+    qsizetype blocksWritten = 0;
+    bool writeFailed = false;
+    // Writes the results of the files done at the front of the list.
+    const auto writeReadyResults = [&](bool all) {
+        while (!writeFailed && nextToWrite < list.size() && (all || list[nextToWrite]->isDone())) {
+            FilelistItem& item = *list[nextToWrite++];
+            if (filter.isActive() && !filter.accepts(item))
+                continue;
+            const VeltrixDataPtr data = item.veltrixData();
+            if (!data) {
+                const QString reason = item.failureReason();
+                fail(item, reason.isEmpty() ? CommandLine::tr("no engine can read this file") : reason);
+                continue;
+            }
+            const ExportEntry entry{item.filename(), item.prefixedPath(), data};
+            QString text = fmt == QLatin1String("summary")
+                               ? block(entry.pathPrefix, data->stringForExportGeneral())
+                               : TextExportWriter::entryBlock(entry, parser.isSet(noPrivate));
+            if (blocksWritten++ > 0 || fmt == QLatin1String("txt"))
+                text.prepend(QLatin1String(TextExportWriter::kSeparator));
+            progress.clear();
+            writeFailed = !writeOut(Utilities::escapedControlCharacters(text).toUtf8());
+            item.setVeltrixData(nullptr);
+        }
+    };
+    if (streaming && fmt == QLatin1String("txt") &&
+        !writeOut(
+            Utilities::escapedControlCharacters(TextExportWriter::firstLine(TextExportWriter::applicationVersionText()))
+                .toUtf8()))
+        return SomeFailed;
+
     qsizetype analysed = 0;
     DataCacher cacher(settings);
     cacher.setThreadMode(*mtMode);
     QObject::connect(&cacher, &DataCacher::dataCacherNewObjectReady, [&](const DataCacherNotice& notice) {
         if (notice.status == DataCacherNotice::Analysed && notice.file)
             progress.step(++analysed, notice.file->prefixedPath());
+        if (streaming) {
+            writeReadyResults(false);
+            if (writeFailed)
+                QCoreApplication::quit();
+        }
     });
     QObject::connect(&cacher, &DataCacher::workersDidEnd, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!list.isEmpty()) {
@@ -502,11 +553,13 @@ int main(int argc, char* argv[])
         QCoreApplication::exec();
     }
     progress.clear();
+    if (streaming) {
+        writeReadyResults(true);
+        if (writeFailed || !writeOut("\n"))
+            return SomeFailed;
+        return status;
+    }
 
-    FilelistItemFilter filter;
-    filter.hideUnknownFiles = parser.isSet(hideUnknown);
-    filter.filenameSearch = parser.value(name);
-    filter.globalSearch = parser.value(search);
     ExportEntryList entries;
     for (const FilelistItemPtr& item : list) {
         // A file the name or content search leaves out is no concern of this run, failed or not.

@@ -102,7 +102,7 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <location filename="../cli/main.cpp" line="+61"/>
+        <location filename="../cli/main.cpp" line="+62"/>
         <source>Try &apos;veltrix-cli --help&apos; for more information.</source>
         <translation>Pour en savoir plus, faites « veltrix-cli --help ».</translation>
     </message>
@@ -427,7 +427,7 @@
         <translation>ce n’est pas une image que le moteur sait réécrire</translation>
     </message>
     <message>
-        <location line="+112"/>
+        <location line="+164"/>
         <source>%1: cannot be written (%2)</source>
         <translation>%1 : écriture impossible (%2)</translation>
     </message>
@@ -436,7 +436,8 @@
         <translation type="vanished">ses métadonnées n’ont pas pu être supprimées ; le fichier est inchangé</translation>
     </message>
     <message>
-        <location line="-82"/>
+        <location line="-135"/>
+        <location line="+53"/>
         <source>no engine can read this file</source>
         <translation>aucun moteur ne peut lire ce fichier</translation>
     </message>
@@ -2272,7 +2273,7 @@ Lu dans le fichier avec le codage %2</translation>
 <context>
     <name>QCommandLineParser</name>
     <message>
-        <location filename="../cli/main.cpp" line="-544"/>
+        <location filename="../cli/main.cpp" line="-596"/>
         <source>Displays help on commandline options.</source>
         <translation>Afficher l’aide sur les options de la ligne de commande.</translation>
     </message>
@@ -2877,7 +2878,12 @@ Lu dans le fichier avec le codage %2</translation>
 <context>
     <name>oTimeline</name>
     <message>
-        <location filename="../engines/timeline/oTimeline.cpp" line="+224"/>
+        <location filename="../engines/timeline/oTimeline.cpp" line="+221"/>
+        <source>FFmpeg&apos;s libraries cannot be opened: %1</source>
+        <translation>les bibliothèques de FFmpeg ne peuvent pas être ouvertes : %1</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>the file cannot be opened: %1</source>
         <translation>le fichier ne peut pas être ouvert : %1</translation>
     </message>
