@@ -184,6 +184,9 @@ bool writeTimelines(const QList<FilelistItemPtr>& list, bool summary, AnalyzerCo
     return blocks.isEmpty() || writeOut((blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')).toUtf8());
 }
 
+// The options of Qt's parser that print and end the program.
+constexpr const char* kHelpAndVersion[] = {"-h", "--help", "-?", "--help-all", "-v", "--version"};
+
 // Whether the option is given before the "--" that ends the options.
 bool hasOptionBeforeFiles(int argc, char* argv[], const char* option)
 {
@@ -201,8 +204,12 @@ int main(int argc, char* argv[])
     // before the launcher starts, so that every helper inherits the rule.
     if (!hasOptionBeforeFiles(argc, argv, "--verbose"))
         qputenv("QT_LOGGING_RULES", qgetenv("QT_LOGGING_RULES") + ";veltrix*=false");
-    // Before anything starts a thread; a run in process has no use for it.
-    if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--in-process") == 0; }))
+    // Before anything starts a thread; a run in process, or one that only prints its help or
+    // version, has no use for it (forking costs a short run about a fifth of its time).
+    const bool noHelpers = hasOptionBeforeFiles(argc, argv, "--in-process") ||
+                           std::any_of(std::begin(kHelpAndVersion), std::end(kHelpAndVersion),
+                                       [&](const char* option) { return hasOptionBeforeFiles(argc, argv, option); });
+    if (!noHelpers)
         AnalyzerLauncher::startEarly(&AnalyzerService::run);
     // A write beyond a file-size limit fails with EFBIG and is reported, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
