@@ -11,6 +11,7 @@
 #include "export/ComparisonExport.h"
 #include "export/ExportDestinationChooser.h"
 #include "export/SheetExport.h"
+#include "export/StreamedExport.h"
 #include "export/TextExportWriter.h"
 #include "export/VeltrixExporter.h"
 #include "pipeline/DataCacher.h"
@@ -502,14 +503,21 @@ int main(int argc, char* argv[])
     filter.filenameSearch = parser.value(name);
     filter.globalSearch = parser.value(search);
 
-    // Text and summary to standard output go out in list order while the later files are still
-    // analysed, and each result is let go once written, so that memory stays flat over any number
-    // of files. Everything else (a file written whole, a sheet, a comparison, the extractions'
-    // lines) is written at the end.
-    const bool streaming = (fmt == QLatin1String("summary") || fmt == QLatin1String("txt")) && !parser.isSet(output) &&
+    // Text, summaries, CSV and JSON to standard output go out in list order while the later files
+    // are still analysed, and each result is let go once written, so that memory stays flat over
+    // any number of files. Everything else (a file written whole, a sheet, a comparison, the
+    // extractions' lines) is written at the end.
+    const bool summaryFormat = fmt == QLatin1String("summary");
+    const bool streaming = (summaryFormat || StreamedExport::supports(fmt)) && !parser.isSet(output) &&
                            !parser.isSet(outputDir) && !sheetColumns && !parser.isSet(compare) &&
                            !parser.isSet(extractCovers) && !parser.isSet(extractPreviews) &&
                            !parser.isSet(extractAttachments);
+    bool outputFailed = false; // named on standard error by writeOut
+    StreamedExport streamed(fmt, parser.isSet(noPrivate), [&progress, &outputFailed](const QByteArray& bytes) {
+        progress.clear();
+        outputFailed = outputFailed || !writeOut(bytes);
+        return !outputFailed;
+    });
     qsizetype nextToWrite = 0; // the first file of the list not handled yet, while streaming
     qsizetype blocksWritten = 0;
     bool writeFailed = false;
@@ -526,20 +534,19 @@ int main(int argc, char* argv[])
                 continue;
             }
             const ExportEntry entry{item.filename(), item.prefixedPath(), data};
-            QString text = fmt == QLatin1String("summary")
-                               ? block(entry.pathPrefix, data->stringForExportGeneral())
-                               : TextExportWriter::entryBlock(entry, parser.isSet(noPrivate));
-            if (blocksWritten++ > 0 || fmt == QLatin1String("txt"))
-                text.prepend(QLatin1String(TextExportWriter::kSeparator));
-            progress.clear();
-            writeFailed = !writeOut(Utilities::escapedControlCharacters(text).toUtf8());
+            if (summaryFormat) {
+                QString text = block(entry.pathPrefix, data->stringForExportGeneral());
+                if (blocksWritten++ > 0)
+                    text.prepend(QLatin1String(TextExportWriter::kSeparator));
+                progress.clear();
+                writeFailed = !writeOut(Utilities::escapedControlCharacters(text).toUtf8());
+            } else {
+                writeFailed = !streamed.add(entry);
+            }
             item.setVeltrixData(nullptr);
         }
     };
-    if (streaming && fmt == QLatin1String("txt") &&
-        !writeOut(
-            Utilities::escapedControlCharacters(TextExportWriter::firstLine(TextExportWriter::applicationVersionText()))
-                .toUtf8()))
+    if (streaming && !summaryFormat && !streamed.begin())
         return SomeFailed;
 
     qsizetype analysed = 0;
@@ -562,8 +569,14 @@ int main(int argc, char* argv[])
     progress.clear();
     if (streaming) {
         writeReadyResults(true);
-        if (writeFailed || !writeOut("\n"))
+        if (!writeFailed)
+            writeFailed = summaryFormat ? !writeOut("\n")
+                                        : !streamed.finish() || (fmt == QLatin1String("txt") && !writeOut("\n"));
+        if (writeFailed) {
+            if (!outputFailed && !summaryFormat)
+                printErr(CommandLine::tr("the %1 export could not be produced").arg(fmt));
             return SomeFailed;
+        }
         return status;
     }
 

@@ -102,7 +102,7 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <location filename="../cli/main.cpp" line="+62"/>
+        <location filename="../cli/main.cpp" line="+63"/>
         <source>Try &apos;veltrix-cli --help&apos; for more information.</source>
         <translation>Pour en savoir plus, faites « veltrix-cli --help ».</translation>
     </message>
@@ -112,7 +112,7 @@
         <translation>la chronologie ne peut pas être lue</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+48"/>
         <source>Inspects media files: technical parameters and metadata tags.</source>
         <translation>Inspecte les fichiers multimédias : paramètres techniques et balises de métadonnées.</translation>
     </message>
@@ -427,7 +427,7 @@
         <translation>ce n’est pas une image que le moteur sait réécrire</translation>
     </message>
     <message>
-        <location line="+164"/>
+        <location line="+176"/>
         <source>%1: cannot be written (%2)</source>
         <translation>%1 : écriture impossible (%2)</translation>
     </message>
@@ -436,8 +436,8 @@
         <translation type="vanished">ses métadonnées n’ont pas pu être supprimées ; le fichier est inchangé</translation>
     </message>
     <message>
-        <location line="-135"/>
-        <location line="+53"/>
+        <location line="-140"/>
+        <location line="+58"/>
         <source>no engine can read this file</source>
         <translation>aucun moteur ne peut lire ce fichier</translation>
     </message>
@@ -462,7 +462,8 @@
         <translation>les fichiers d’exportation n’ont pas pu être écrits</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="-78"/>
+        <location line="+88"/>
         <source>the %1 export could not be produced</source>
         <translation>l’exportation %1 n’a pas pu être produite</translation>
     </message>
@@ -2273,7 +2274,7 @@ Lu dans le fichier avec le codage %2</translation>
 <context>
     <name>QCommandLineParser</name>
     <message>
-        <location filename="../cli/main.cpp" line="-596"/>
+        <location filename="../cli/main.cpp" line="-615"/>
         <source>Displays help on commandline options.</source>
         <translation>Afficher l’aide sur les options de la ligne de commande.</translation>
     </message>

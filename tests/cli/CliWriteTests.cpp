@@ -74,7 +74,7 @@ TEST(TheCommandLineWrites, failWhenStandardOutputIsFull)
 
 TEST(TheCommandLineWrites, giveStandardOutputWhatTheyWriteIntoAFile)
 {
-    // Standard output gets text and summaries result by result while later files are analysed
+    // Standard output gets text, summaries, CSV and JSON result by result while later files are analysed
     // (two workers finish out of order), an output file gets them whole: the same bytes.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -88,6 +88,8 @@ TEST(TheCommandLineWrites, giveStandardOutputWhatTheyWriteIntoAFile)
     } cases[] = {
         {{QStringLiteral("-f"), QStringLiteral("txt")}, 1, "camera.jpg\n"},
         {{QStringLiteral("-f"), QStringLiteral("summary")}, 1, "photo.heic\n"},
+        {{QStringLiteral("-f"), QStringLiteral("csv"), QStringLiteral("--no-private")}, 1, "camera.jpg"},
+        {{QStringLiteral("-f"), QStringLiteral("json")}, 1, "photo.heic"},
         {{QStringLiteral("-f"), QStringLiteral("summary"), QStringLiteral("--search"), QStringLiteral("AAC")},
          0,
          "song.m4a\n"},
