@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
-# Per-file time of the stay-open ExifTool path (`veltrix-cli --engine exiftool` over the media
-# fixtures given ROUNDS times, one process) against one run of
-# `exiftool -json -l -G:0:1:2:4 -D -a` over the same file list, in the same run.
-# Usage: bench/exiftool.sh [BUILD_DIR] [ROUNDS]
+# Per-file time of the stay-open ExifTool path (`veltrix-cli --engine exiftool`, one process, with
+# one worker and with two, each worker with its own stay-open ExifTool) against one run of
+# `exiftool -json -l -G:0:1:2:4 -D -a` over the same file list, in the same run. The files: the
+# media files of the benchmark corpus (bench/make-corpus.sh) when CORPUS is given, else the media
+# fixtures given ROUNDS times. Goal: two workers <= 0.6 of the one ExifTool run.
+# Usage: bench/exiftool.sh [BUILD_DIR] [ROUNDS] [CORPUS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 rounds=${2:-10}
+corpus=${3:-}
 cli=$build/bin/veltrix-cli
 [ -x "$cli" ] || cmake --build "$build" --target veltrix-cli >/dev/null
 files=()
-for _ in $(seq "$rounds"); do files+=(tests/fixtures/media/*.{mp4,mkv,mp3,wav}); done
+if [ -n "$corpus" ]; then
+  mapfile -t files < <(find "$corpus/media" -type f | sort)
+else
+  for _ in $(seq "$rounds"); do files+=(tests/fixtures/media/*.{mp4,mkv,mp3,wav}); done
+fi
 
 seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
+cat "${files[@]}" >/dev/null
 "$cli" --quiet --engine exiftool "${files[@]:0:4}" >/dev/null 2>&1  # warm the caches
-ours=$(seconds "$cli" --quiet --engine exiftool "${files[@]}")
+one=$(seconds "$cli" --quiet --engine exiftool --threads 1 "${files[@]}")
+two=$(seconds "$cli" --quiet --engine exiftool --threads 2 "${files[@]}")
 peer=$(seconds exiftool -json -l -G:0:1:2:4 -D -a "${files[@]}")
 n=${#files[@]}
-printf 'veltrix-cli --engine exiftool: %.1f ms per file\n' "$(echo "$ours * 1000 / $n" | bc -l)"
-printf 'exiftool -json (one run):      %.1f ms per file\n' "$(echo "$peer * 1000 / $n" | bc -l)"
-printf 'ratio: %.2f (%d files)\n' "$(echo "$ours / $peer" | bc -l)" "$n"
+ms() { echo "$1 * 1000 / $n" | bc -l; }
+printf 'veltrix-cli --engine exiftool, 1 worker:  %.1f ms per file, ratio %.2f\n' "$(ms "$one")" "$(echo "$one / $peer" | bc -l)"
+printf 'veltrix-cli --engine exiftool, 2 workers: %.1f ms per file, ratio %.2f (goal <= 0.6)\n' "$(ms "$two")" \
+  "$(echo "$two / $peer" | bc -l)"
+printf 'exiftool -json (one run):                 %.1f ms per file (%d files)\n' "$(ms "$peer")" "$n"

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Generates the benchmark corpus: several hundred small media files of varied containers and
 # codecs (ffmpeg) and several hundred images (ImageMagick, exiftool), into OUT (default
-# /tmp/veltrix-bench-corpus), outside the repository. Needs ffmpeg, imagemagick and
-# libimage-exiftool-perl (apt-get install ffmpeg imagemagick libimage-exiftool-perl).
-# Usage: bench/make-corpus.sh [OUT] [MEDIA_COUNT] [IMAGE_COUNT]
+# /tmp/veltrix-bench-corpus), outside the repository; with the sample files of SAMPLES (default
+# ../shared/corpus) also their camera JPEGs, raw files, HEIF and media files, copied into
+# OUT/camera/ (read there, never changed) so that the folder holds over 1,000 mixed files. Needs
+# ffmpeg, imagemagick and libimage-exiftool-perl
+# (apt-get install ffmpeg imagemagick libimage-exiftool-perl).
+# Usage: bench/make-corpus.sh [OUT] [MEDIA_COUNT] [IMAGE_COUNT] [SAMPLES]
 set -euo pipefail
 out=${1:-/tmp/veltrix-bench-corpus}
-media_count=${2:-300}
-image_count=${3:-300}
+media_count=${2:-420}
+image_count=${3:-400}
+samples=${4:-$(dirname "$0")/../../shared/corpus}
 for tool in ffmpeg convert exiftool; do
   command -v "$tool" >/dev/null || { echo "make-corpus: $tool is missing" >&2; exit 2; }
 done
@@ -59,4 +63,9 @@ for i in $(seq 1 "$image_count"); do
       "-Keywords=bench" "-Keywords=photo $i" "-XMP-dc:Creator=Bench $i" "$target"
   fi
 done
-echo "$(find "$out/media" -type f | wc -l) media files and $(find "$out/images" -type f | wc -l) images in $out"
+if [ -d "$samples/camera-and-media" ]; then
+  mkdir -p "$out/camera"
+  cp -n "$samples"/camera-and-media/* "$samples"/heif/* "$out/camera/" 2>/dev/null || true
+fi
+echo "$(find "$out/media" -type f | wc -l) media files, $(find "$out/images" -type f | wc -l) images and" \
+  "$(find "$out/camera" -type f 2>/dev/null | wc -l) sample files in $out"

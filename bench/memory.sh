@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Resident memory per analysed file: peak RSS of `veltrix-cli -f summary` over the benchmark
+# Resident memory per kept result: peak RSS of `veltrix-cli -f summary -o FILE` over the benchmark
 # corpus repeated until about 10,000 files, less the peak RSS for one file, divided by the count.
 # Usage: bench/memory.sh [CORPUS] [BUILD_DIR] [FILES]
 #
@@ -34,7 +34,11 @@ while [ ${#list[@]} -lt "$target" ]; do list+=("${files[@]}"); done
 list=("${list[@]:0:$target}")
 
 peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
-base=$(peak_kib "$cli" --quiet -f summary "${files[0]}")
-full=$(peak_kib "$cli" --quiet -f summary "${list[@]}")
+# Into a file: a run to standard output lets each result go once written, one into a file keeps
+# them all to the end (its summary text, about 1 KB per file, counts too).
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+base=$(peak_kib "$cli" --quiet -f summary -o "$out" "${files[0]}")
+full=$(peak_kib "$cli" --quiet -f summary -o "$out" "${list[@]}")
 printf 'peak RSS: %d KiB for one file, %d KiB for %d files\n' "$base" "$full" "${#list[@]}"
 printf 'per file: %.1f KB (goal <= 40 KB)\n' "$(echo "($full - $base) * 1024 / 1000 / ${#list[@]}" | bc -l)"

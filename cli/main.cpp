@@ -12,6 +12,8 @@
 #include "export/ComparisonExport.h"
 #include "export/ExportDestinationChooser.h"
 #include "export/SheetExport.h"
+#include "export/StreamedExport.h"
+#include "export/TextExportWriter.h"
 #include "export/VeltrixExporter.h"
 #include "pipeline/DataCacher.h"
 #include "pipeline/FilelistFiller.h"
@@ -186,6 +188,9 @@ bool writeTimelines(const QList<FilelistItemPtr>& list, bool summary, AnalyzerCo
     return blocks.isEmpty() || writeOut((blocks.join(QStringLiteral("\n\n\n")) + QLatin1Char('\n')).toUtf8());
 }
 
+// The options of Qt's parser that print and end the program.
+constexpr const char* kHelpAndVersion[] = {"-h", "--help", "-?", "--help-all", "-v", "--version"};
+
 // Whether the option is given before the "--" that ends the options.
 bool hasOptionBeforeFiles(int argc, char* argv[], const char* option)
 {
@@ -203,8 +208,12 @@ int main(int argc, char* argv[])
     // before the launcher starts, so that every helper inherits the rule.
     if (!hasOptionBeforeFiles(argc, argv, "--verbose"))
         qputenv("QT_LOGGING_RULES", qgetenv("QT_LOGGING_RULES") + ";veltrix*=false");
-    // Before anything starts a thread; a run in process has no use for it.
-    if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--in-process") == 0; }))
+    // Before anything starts a thread; a run in process, or one that only prints its help or
+    // version, has no use for it (forking costs a short run about a fifth of its time).
+    const bool noHelpers = hasOptionBeforeFiles(argc, argv, "--in-process") ||
+                           std::any_of(std::begin(kHelpAndVersion), std::end(kHelpAndVersion),
+                                       [&](const char* option) { return hasOptionBeforeFiles(argc, argv, option); });
+    if (!noHelpers)
         AnalyzerLauncher::startEarly(&AnalyzerService::run);
     // A write beyond a file-size limit fails with EFBIG and is reported, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -496,12 +505,68 @@ int main(int argc, char* argv[])
         }
     }
 
+    FilelistItemFilter filter;
+    filter.hideUnknownFiles = parser.isSet(hideUnknown);
+    filter.filenameSearch = parser.value(name);
+    filter.globalSearch = parser.value(search);
+
+    // Text, summaries, CSV and JSON to standard output go out in list order while the later files
+    // are still analysed, and each result is let go once written, so that memory stays flat over
+    // any number of files. Everything else (a file written whole, a sheet, a comparison, the
+    // extractions' lines) is written at the end.
+    const bool summaryFormat = fmt == QLatin1String("summary");
+    const bool streaming = (summaryFormat || StreamedExport::supports(fmt)) && !parser.isSet(output) &&
+                           !parser.isSet(outputDir) && !sheetColumns && !parser.isSet(compare) &&
+                           !parser.isSet(extractCovers) && !parser.isSet(extractPreviews) &&
+                           !parser.isSet(extractAttachments);
+    bool outputFailed = false; // named on standard error by writeOut
+    StreamedExport streamed(fmt, parser.isSet(noPrivate), [&progress, &outputFailed](const QByteArray& bytes) {
+        progress.clear();
+        outputFailed = outputFailed || !writeOut(bytes);
+        return !outputFailed;
+    });
+    qsizetype nextToWrite = 0; // the first file of the list not handled yet, while streaming
+    qsizetype blocksWritten = 0;
+    bool writeFailed = false;
+    // Writes the results of the files done at the front of the list.
+    const auto writeReadyResults = [&](bool all) {
+        while (!writeFailed && nextToWrite < list.size() && (all || list[nextToWrite]->isDone())) {
+            FilelistItem& item = *list[nextToWrite++];
+            if (filter.isActive() && !filter.accepts(item))
+                continue;
+            const VeltrixDataPtr data = item.veltrixData();
+            if (!data) {
+                const QString reason = item.failureReason();
+                fail(item, reason.isEmpty() ? CommandLine::tr("no engine can read this file") : reason);
+                continue;
+            }
+            const ExportEntry entry{item.filename(), item.prefixedPath(), data};
+            if (summaryFormat) {
+                QString text = block(entry.pathPrefix, data->stringForExportGeneral());
+                if (blocksWritten++ > 0)
+                    text.prepend(QLatin1String(TextExportWriter::kSeparator));
+                progress.clear();
+                writeFailed = !writeOut(Utilities::escapedControlCharacters(text).toUtf8());
+            } else {
+                writeFailed = !streamed.add(entry);
+            }
+            item.setVeltrixData(nullptr);
+        }
+    };
+    if (streaming && !summaryFormat && !streamed.begin())
+        return SomeFailed;
+
     qsizetype analysed = 0;
     DataCacher cacher(settings);
     cacher.setThreadMode(*mtMode);
     QObject::connect(&cacher, &DataCacher::dataCacherNewObjectReady, [&](const DataCacherNotice& notice) {
         if (notice.status == DataCacherNotice::Analysed && notice.file)
             progress.step(++analysed, notice.file->prefixedPath());
+        if (streaming) {
+            writeReadyResults(false);
+            if (writeFailed)
+                QCoreApplication::quit();
+        }
     });
     QObject::connect(&cacher, &DataCacher::workersDidEnd, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!list.isEmpty()) {
@@ -509,11 +574,19 @@ int main(int argc, char* argv[])
         QCoreApplication::exec();
     }
     progress.clear();
+    if (streaming) {
+        writeReadyResults(true);
+        if (!writeFailed)
+            writeFailed = summaryFormat ? !writeOut("\n")
+                                        : !streamed.finish() || (fmt == QLatin1String("txt") && !writeOut("\n"));
+        if (writeFailed) {
+            if (!outputFailed && !summaryFormat)
+                printErr(CommandLine::tr("the %1 export could not be produced").arg(fmt));
+            return SomeFailed;
+        }
+        return status;
+    }
 
-    FilelistItemFilter filter;
-    filter.hideUnknownFiles = parser.isSet(hideUnknown);
-    filter.filenameSearch = parser.value(name);
-    filter.globalSearch = parser.value(search);
     ExportEntryList entries;
     for (const FilelistItemPtr& item : list) {
         // A file the name or content search leaves out is no concern of this run, failed or not.

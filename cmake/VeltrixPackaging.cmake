@@ -44,9 +44,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS /usr/${VELTRIX_PRIVATE_LIBDIR})
-# ExifTool runs as a program, so no library dependency names it; the SVG icons need Qt's SVG
-# plugins, which Debian 12 ships in libqt6svg6 (there is no qt6-svg-plugins before Debian 13).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libimage-exiftool-perl, libqt6svg6")
+# ExifTool runs as a program, and FFmpeg's libraries, MediaInfo and libheif are opened when first
+# needed, so no library dependency names them; the SVG icons need Qt's SVG plugins, which Debian 12
+# ships in libqt6svg6 (there is no qt6-svg-plugins before Debian 13).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libimage-exiftool-perl, libqt6svg6, libmediainfo0v5, libheif1, ${VELTRIX_FFMPEG_PACKAGES}")
 # Qt's own translations of its standard dialogs; the window runs without them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "inspector of the technical parameters and metadata of media files

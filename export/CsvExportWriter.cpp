@@ -29,18 +29,33 @@ void CsvExportWriter::_convertForCSVFrom(const ExtTreeItemList& nodes, QStringLi
     }
 }
 
+QString CsvExportWriter::headerRow()
+{
+    return row(QStringLiteral("Parameter"), QStringLiteral("Value"));
+}
+
+QString CsvExportWriter::separatorRow()
+{
+    return row({}, {});
+}
+
+QString CsvExportWriter::entryRows(const ExportEntry& entry, bool named, bool skipFilePrivate)
+{
+    QStringList fileRows;
+    if (named)
+        fileRows.append(row(NativePath::escapedPath(entry.filename), {}));
+    if (const ExtTreeItemList* tree = entry.data ? entry.data->extendedContent() : nullptr)
+        _convertForCSVFrom(*tree, fileRows, skipFilePrivate);
+    return fileRows.join(QLatin1Char('\n'));
+}
+
 std::optional<QByteArray> CsvExportWriter::write(const ExportEntryList& entries) const
 {
-    QStringList rows{row(QStringLiteral("Parameter"), QStringLiteral("Value"))};
+    QStringList rows{headerRow()};
     for (const ExportEntry& entry : entries) {
         if (rows.size() >= 2)
-            rows.append(row({}, {}));
-        QStringList fileRows;
-        if (entries.size() >= 2)
-            fileRows.append(row(NativePath::escapedPath(entry.filename), {}));
-        if (const ExtTreeItemList* tree = entry.data ? entry.data->extendedContent() : nullptr)
-            _convertForCSVFrom(*tree, fileRows, m_skipFilePrivate);
-        rows.append(fileRows.join(QLatin1Char('\n')));
+            rows.append(separatorRow());
+        rows.append(entryRows(entry, entries.size() >= 2, m_skipFilePrivate));
     }
     return Utilities::UTF8BOMData() + NativePath::escapedBytes(rows.join(QLatin1Char('\n'))).toUtf8();
 }

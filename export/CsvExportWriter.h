@@ -14,6 +14,13 @@ public:
     QString format() const override { return QStringLiteral("csv"); }
     std::optional<QByteArray> write(const ExportEntryList& entries) const override;
 
+    // The rows write() joins with line breaks, for a caller that writes each entry as its result
+    // comes: the header, the empty row between entries, and one entry's rows (named: its full path
+    // first, as when there are several entries).
+    static QString headerRow();
+    static QString separatorRow();
+    static QString entryRows(const ExportEntry& entry, bool named, bool skipFilePrivate);
+
 private:
     static void _convertForCSVFrom(const ExtTreeItemList& nodes, QStringList& rows, bool skipFilePrivate);
 

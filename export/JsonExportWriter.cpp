@@ -134,6 +134,14 @@ std::optional<QByteArray> JsonExportWriter::serialize(const ExportValue& value)
     return writer.out.toUtf8();
 }
 
+std::optional<QByteArray> JsonExportWriter::serializeListElement(const ExportValue& value)
+{
+    Writer writer;
+    if (!writer.write(value, 2, 1))
+        return std::nullopt;
+    return writer.out.toUtf8();
+}
+
 std::optional<QByteArray> JsonExportWriter::write(const ExportEntryList& entries) const
 {
     return serialize(ExportValue::exportObjectForEntries(entries, m_skipFilePrivate));

@@ -15,6 +15,10 @@ public:
     // Absent when the value nests deeper than 100 containers or holds a number JSON cannot
     // carry (NaN, infinity).
     static std::optional<QByteArray> serialize(const ExportValue& value);
+    // One element of the list that several entries make, laid out as it is inside the list ("[\n",
+    // each element after two spaces, ",\n" between them, "\n]"), for a caller that writes each
+    // entry as its result comes.
+    static std::optional<QByteArray> serializeListElement(const ExportValue& value);
 
 private:
     bool m_skipFilePrivate;

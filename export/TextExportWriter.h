@@ -18,6 +18,12 @@ public:
     // application sets none) and the build number the build was configured with.
     static QString applicationVersionText();
 
+    // The pieces write() joins with kSeparator and then escapes, for a caller that writes each
+    // entry as its result comes (escaping works piece by piece alike).
+    static constexpr const char* kSeparator = "\n\n\n";
+    static QString firstLine(const QString& versionText);
+    static QString entryBlock(const ExportEntry& entry, bool skipFilePrivate);
+
 private:
     bool m_skipFilePrivate;
     QString m_versionText;

@@ -6,11 +6,17 @@
 #include <exception>
 #include <mutex>
 
+void setUpImageEngineOnce()
+{
+    static std::once_flag done;
+    std::call_once(done, [] { oEXIV2::setupLibrary(); });
+}
+
 void setUpEnginesOnce()
 {
     static std::once_flag done;
     std::call_once(done, [] {
-        oEXIV2::setupLibrary();
+        setUpImageEngineOnce();
         oMediaInfo::setupLibrary();
     });
 }

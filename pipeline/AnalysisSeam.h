@@ -69,3 +69,6 @@ AnalysisSeamFactory directAnalysisSeamFactory();
 // The engines' process-wide set-up (oEXIV2, oMediaInfo), done once by whoever asks first; any
 // analysis in this process needs it, while a program whose helpers do all the analyses never does.
 void setUpEnginesOnce();
+// The image engine's set-up alone, which costs little. A helper does only this: the media engine
+// sets itself up on the first use of its library, so a helper that reads only images never loads it.
+void setUpImageEngineOnce();

@@ -102,7 +102,7 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <location filename="../cli/main.cpp" line="+61"/>
+        <location filename="../cli/main.cpp" line="+63"/>
         <source>Try &apos;veltrix-cli --help&apos; for more information.</source>
         <translation>Pour en savoir plus, faites « veltrix-cli --help ».</translation>
     </message>
@@ -112,7 +112,7 @@
         <translation>la chronologie ne peut pas être lue</translation>
     </message>
     <message>
-        <location line="+41"/>
+        <location line="+48"/>
         <source>Inspects media files: technical parameters and metadata tags.</source>
         <translation>Inspecte les fichiers multimédias : paramètres techniques et balises de métadonnées.</translation>
     </message>
@@ -427,7 +427,7 @@
         <translation>ce n’est pas une image que le moteur sait réécrire</translation>
     </message>
     <message>
-        <location line="+112"/>
+        <location line="+176"/>
         <source>%1: cannot be written (%2)</source>
         <translation>%1 : écriture impossible (%2)</translation>
     </message>
@@ -436,7 +436,8 @@
         <translation type="vanished">ses métadonnées n’ont pas pu être supprimées ; le fichier est inchangé</translation>
     </message>
     <message>
-        <location line="-82"/>
+        <location line="-140"/>
+        <location line="+58"/>
         <source>no engine can read this file</source>
         <translation>aucun moteur ne peut lire ce fichier</translation>
     </message>
@@ -461,7 +462,8 @@
         <translation>les fichiers d’exportation n’ont pas pu être écrits</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="-78"/>
+        <location line="+88"/>
         <source>the %1 export could not be produced</source>
         <translation>l’exportation %1 n’a pas pu être produite</translation>
     </message>
@@ -2272,7 +2274,7 @@ Lu dans le fichier avec le codage %2</translation>
 <context>
     <name>QCommandLineParser</name>
     <message>
-        <location filename="../cli/main.cpp" line="-544"/>
+        <location filename="../cli/main.cpp" line="-615"/>
         <source>Displays help on commandline options.</source>
         <translation>Afficher l’aide sur les options de la ligne de commande.</translation>
     </message>
@@ -2877,7 +2879,12 @@ Lu dans le fichier avec le codage %2</translation>
 <context>
     <name>oTimeline</name>
     <message>
-        <location filename="../engines/timeline/oTimeline.cpp" line="+224"/>
+        <location filename="../engines/timeline/oTimeline.cpp" line="+221"/>
+        <source>FFmpeg&apos;s libraries cannot be opened: %1</source>
+        <translation>les bibliothèques de FFmpeg ne peuvent pas être ouvertes : %1</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>the file cannot be opened: %1</source>
         <translation>le fichier ne peut pas être ouvert : %1</translation>
     </message>

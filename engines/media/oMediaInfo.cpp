@@ -134,7 +134,7 @@ void mediainfo_detail::HandleRelease::operator()(void* handle) const
         MediaInfo_Delete(handle);
 }
 
-oMediaInfo::oMediaInfo() : MI(MediaInfo_New()), codecs(codecTable())
+oMediaInfo::oMediaInfo() : MI((ensureSetUp(), MediaInfo_New())), codecs(codecTable())
 {
     if (!MI) {
         VLOG("Failed to create MI object");

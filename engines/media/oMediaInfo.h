@@ -30,7 +30,9 @@ using Handle = std::unique_ptr<void, HandleRelease>;
 // Threads: one instance serves one analysis of one file on one worker thread and is never shared.
 // Instances on different threads work at the same time. setupLibrary() writes process-wide state
 // (library options, the character-type locale) and runs once at start-up, after the Qt application
-// object exists (its constructor resets the locale) and before any worker or any other call. The
+// object exists (its constructor resets the locale) and before any worker or any other call; a
+// process that has not called it (a helper) has it run by its first use of the library, which is
+// when the library is opened. The
 // report operations, dictionaryOfParameters() and the cover operations run on the main thread;
 // InformComplete() and InformTraceOnFile() briefly change process-wide report options, so they
 // must not run on two threads at once. libVersion() and the name operations run on any thread.

@@ -94,6 +94,7 @@ bool oMediaInfo::saveCoversOfFile(const QString& path, const QString& folder, QS
 
 std::optional<QByteArray> oMediaInfo::coverOrThumbnailAtFile(const QString& path)
 {
+    ensureSetUp();
     lastingOption(QStringLiteral("cover_data"), QStringLiteral("base64"));
     return firstCoverOrThumbnailOfFile(path);
 }

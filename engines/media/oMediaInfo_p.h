@@ -33,4 +33,8 @@ bool openHandle(void* handle, const QString& path, QString* openedAs = nullptr);
 // Regular files only: the library would block forever on a FIFO and read devices without end.
 bool isRegularFile(const QString& path);
 
+// The set-up of oMediaInfo::setupLibrary, unless it has run: every way into the library passes
+// here first, so a process that reads no media file never loads the library.
+void ensureSetUp();
+
 } // namespace mediainfo_detail

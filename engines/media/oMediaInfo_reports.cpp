@@ -9,6 +9,7 @@ std::optional<QString> oMediaInfo::InformOnFile(const QString& path)
 {
     if (!isRegularFile(path))
         return std::nullopt;
+    ensureSetUp();
     Handle handle(MediaInfo_New());
     if (!handle)
         return std::nullopt;

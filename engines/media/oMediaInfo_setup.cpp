@@ -5,12 +5,16 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
 #include <clocale>
 #include <iterator>
+#include <mutex>
 
 using namespace mediainfo_detail;
 
 namespace {
+
+std::atomic<bool> setUp{false};
 
 QString translationTable()
 {
@@ -67,6 +71,17 @@ void oMediaInfo::setupLibrary()
                       QStringLiteral("General_FrameCount,General_CompleteName,General_FileSize/String"));
     if (!hide.isEmpty())
         VLOG("MediaInfo setup warning (hide): %s", qUtf8Printable(hide));
+    setUp = true;
+}
+
+void mediainfo_detail::ensureSetUp()
+{
+    static std::once_flag once;
+    if (!setUp)
+        std::call_once(once, [] {
+            if (!setUp)
+                oMediaInfo::setupLibrary();
+        });
 }
 
 QString oMediaInfo::libVersion()

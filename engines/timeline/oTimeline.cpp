@@ -1,5 +1,6 @@
 #include "engines/timeline/oTimeline.h"
 #include "core/NativePath.h"
+#include "engines/ffmpeg/FfmpegLibraries.h"
 #include "engines/timeline/TimelineBuilder.h"
 
 extern "C" {
@@ -196,6 +197,8 @@ bool hasMediaStream(const FileTimeline& timeline)
 
 QString oTimeline::libVersion()
 {
+    if (!FfmpegLibraries::load().isEmpty())
+        return {};
     const unsigned f = avformat_version();
     const unsigned c = avcodec_version();
     return QStringLiteral("Lavf %1.%2.%3, Lavc %4.%5.%6")
@@ -215,6 +218,8 @@ oTimeline::Result oTimeline::readFile(const QString& path, const Progress& progr
         result.message = std::move(message);
         return result;
     };
+    if (const QString error = FfmpegLibraries::load(); !error.isEmpty())
+        return fail(tr("FFmpeg's libraries cannot be opened: %1").arg(error));
     av_log_set_level(AV_LOG_QUIET);
 
     FileSource source;

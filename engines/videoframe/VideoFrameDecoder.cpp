@@ -2,6 +2,7 @@
 
 #include "core/AnalysisProgress.h"
 #include "core/NativePath.h"
+#include "engines/ffmpeg/FfmpegLibraries.h"
 
 #include <QFile>
 #include <QTransform>
@@ -228,6 +229,8 @@ bool isNearlyBlack(const QImage& picture)
 
 Frame frameOfFile(const QString& path, int maxSide)
 {
+    if (const QString error = FfmpegLibraries::load(); !error.isEmpty())
+        return failure(QStringLiteral("FFmpeg's libraries cannot be opened: %1").arg(error));
     silenceLibraryLogOnce();
     AVFormatContext* opened = nullptr;
     if (const int rc = avformat_open_input(&opened, nativePath(path).constData(), nullptr, nullptr); rc < 0)
@@ -286,6 +289,8 @@ Frame frameOfFile(const QString& path, int maxSide)
 
 QString libraryVersions()
 {
+    if (!FfmpegLibraries::load().isEmpty())
+        return {};
     const auto version = [](const char* name, unsigned v) {
         return QStringLiteral("%1 %2.%3.%4")
             .arg(QLatin1String(name))

@@ -111,6 +111,7 @@ void writeFully(int descriptor, const void* data, size_t size)
     static char name[] = "veltrix-analyzer";
     static char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    setUpImageEngineOnce();
     // Never the program's exit handlers or destructors: they belong to the program's own process.
     ::_exit(service(kHelperChannel, page.get(), std::chrono::milliseconds(heartbeatMs)));
 }
@@ -148,8 +149,6 @@ EndStatus endStatusOf(const siginfo_t& info)
     control = kHelperChannel;
     ::close_range(control + 1, ~0U, 0);
 
-    setUpEnginesOnce();
-
     sigset_t children;
     sigemptyset(&children);
     sigaddset(&children, SIGCHLD);
@@ -159,6 +158,7 @@ EndStatus endStatusOf(const siginfo_t& info)
         ::_exit(1);
 
     std::map<int, Helper> helpers; // by status pipe
+    bool forkedOne = false;
     const auto release = [&](std::map<int, Helper>::iterator it) {
         ::kill(-it->second.pid, SIGKILL);
         int status = 0;
@@ -227,6 +227,11 @@ EndStatus endStatusOf(const siginfo_t& info)
             }
             qint32 reply = -EINVAL;
             if (n == sizeof request && descriptors.size() == 3) {
+                // The first helper starts at once and sets up only the engines its files need (a
+                // run of one file wants its answer soon); later ones inherit everything set up.
+                if (forkedOne)
+                    setUpEnginesOnce();
+                forkedOne = true;
                 const pid_t self = ::getpid();
                 const pid_t pid = ::fork();
                 if (pid == 0)

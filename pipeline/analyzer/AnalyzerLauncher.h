@@ -12,8 +12,10 @@
 // Starting the veltrix-analyzer program costs about 60 ms of loading and relocating Qt and the
 // engine libraries, and setting the engines up, all of which the program starting it has just
 // done itself. So the programs fork a launcher first thing in main, while they are one thread: a
-// copy of themselves with every library in place that sets the engines up once, then forks each
-// helper on request in about a millisecond. A forked helper runs the same service as the program
+// copy of themselves with every library in place that forks each helper on request in about a
+// millisecond. The first helper starts at once and sets up only the engines it uses (the media
+// engine's library is opened on first use); before the second, the launcher sets up every engine,
+// so that the helpers of longer runs inherit it. A forked helper runs the same service as the program
 // (AnalyzerService) and is handled like it by AnalyzerProcess.
 //
 // Lifetime: the launcher ends when its program closes the control socket (at exit, through

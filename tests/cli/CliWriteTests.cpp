@@ -62,10 +62,51 @@ const QStringList kImages = {imageFixture("camera.jpg"), imageFixture("plain.png
 
 TEST(TheCommandLineWrites, failWhenStandardOutputIsFull)
 {
-    const CliRun run = cliWith({QStringLiteral("-f"), QStringLiteral("json"), imageFixture("camera.jpg")}, {},
-                               QStringLiteral("/dev/full"));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("standard output"))) << run.err.toStdString();
+    // JSON is written whole at the end; text and summaries as each result comes.
+    for (const char* format : {"json", "txt", "summary"}) {
+        const CliRun run =
+            cliWith({QStringLiteral("-f"), QLatin1String(format), imageFixture("camera.jpg"), fixture("mono.wav")}, {},
+                    QStringLiteral("/dev/full"));
+        EXPECT_EQ(run.status, 1) << format;
+        EXPECT_TRUE(run.err.contains(QStringLiteral("standard output"))) << format << ": " << run.err.toStdString();
+    }
+}
+
+TEST(TheCommandLineWrites, giveStandardOutputWhatTheyWriteIntoAFile)
+{
+    // Standard output gets text, summaries, CSV and JSON result by result while later files are analysed
+    // (two workers finish out of order), an output file gets them whole: the same bytes.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("out"));
+    const QStringList files = {QStringLiteral(VELTRIX_FIXTURES_DIR "/media"), imageFixture("camera.jpg"),
+                               imageFixture("photo.heic"), fixture("no-such-file.mov")};
+    const struct {
+        QStringList options;
+        int status; // the missing file fails, unless the search leaves it out
+        const char* listed;
+    } cases[] = {
+        {{QStringLiteral("-f"), QStringLiteral("txt")}, 1, "camera.jpg\n"},
+        {{QStringLiteral("-f"), QStringLiteral("summary")}, 1, "photo.heic\n"},
+        {{QStringLiteral("-f"), QStringLiteral("csv"), QStringLiteral("--no-private")}, 1, "camera.jpg"},
+        {{QStringLiteral("-f"), QStringLiteral("json")}, 1, "photo.heic"},
+        {{QStringLiteral("-f"), QStringLiteral("summary"), QStringLiteral("--search"), QStringLiteral("AAC")},
+         0,
+         "song.m4a\n"},
+    };
+    for (const auto& c : cases) {
+        const QStringList arguments = c.options + QStringList{QStringLiteral("--threads"), QStringLiteral("2")} + files;
+        SCOPED_TRACE(qPrintable(arguments.join(QLatin1Char(' '))));
+        const CliRun streamed = cli(arguments);
+        const CliRun whole = cli(QStringList{QStringLiteral("-o"), file} + arguments);
+        EXPECT_EQ(streamed.status, c.status) << streamed.err.toStdString();
+        EXPECT_EQ(whole.status, streamed.status);
+        EXPECT_EQ(streamed.err, whole.err);
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(streamed.out, QString::fromUtf8(written.readAll()));
+        EXPECT_TRUE(streamed.out.contains(QLatin1String(c.listed)));
+    }
 }
 
 TEST(TheCommandLineWrites, endQuietlyWhenTheReaderCloses)

@@ -5,6 +5,7 @@
 #include "export/ExportWriter.h"
 #include "export/JsonExportWriter.h"
 #include "export/PlistExportWriter.h"
+#include "export/StreamedExport.h"
 #include "tests/core/LogCapture.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,50 @@ TEST(TheExportWriters, renderTheSampleExactlyAsTheGoldenFiles)
             expectGolden(QStringLiteral("%1.%2").arg(QLatin1String(c.name), format),
                          render(format, c.entries, c.skipFilePrivate));
         }
+}
+
+TEST(TheStreamedExport, writesEntryByEntryWhatTheWriterMakesOfTheWholeList)
+{
+    const ExportEntryList lists[] = {
+        {},
+        {sampleEntry()},
+        {sampleEntry(), secondEntry()},
+        {secondEntry(), sampleEntry(), secondEntry()},
+    };
+    for (const char* format : {"txt", "csv", "json"})
+        for (const ExportEntryList& entries : lists)
+            for (const bool skipFilePrivate : {false, true}) {
+                SCOPED_TRACE(testing::Message() << format << ", " << entries.size() << " entries, private "
+                                                << (skipFilePrivate ? "left out" : "kept"));
+                ASSERT_TRUE(StreamedExport::supports(QLatin1String(format)));
+                QByteArray streamed;
+                int writes = 0;
+                StreamedExport exporter(QLatin1String(format), skipFilePrivate, [&](const QByteArray& bytes) {
+                    streamed += bytes;
+                    ++writes;
+                    return true;
+                });
+                ASSERT_TRUE(exporter.begin());
+                for (const ExportEntry& entry : entries)
+                    ASSERT_TRUE(exporter.add(entry));
+                ASSERT_TRUE(exporter.finish());
+                const auto writer = ExportWriter::writerForFormat(QLatin1String(format), skipFilePrivate, {});
+                EXPECT_EQ(streamed, writer->write(entries).value_or(QByteArray("<absent>")));
+                if (entries.size() >= 3) {
+                    EXPECT_GE(writes, 3) << "written piece by piece, not at the end";
+                }
+            }
+    EXPECT_FALSE(StreamedExport::supports(QStringLiteral("html")));
+}
+
+TEST(TheStreamedExport, stopsAtTheFirstWriteThatFails)
+{
+    int writes = 0;
+    StreamedExport exporter(QStringLiteral("csv"), false, [&](const QByteArray&) { return ++writes < 2; });
+    EXPECT_TRUE(exporter.begin());
+    EXPECT_TRUE(exporter.add(sampleEntry())); // held back until it is known whether more follow
+    EXPECT_FALSE(exporter.add(secondEntry()));
+    EXPECT_EQ(writes, 2);
 }
 
 TEST(TheExportWriters, answerNullForAnUnknownFormat)
