@@ -87,6 +87,9 @@ MainView::MainView(MainWindowController& window, Ui::MainWindow& ui, Settings& s
     m_noticeTimer.setSingleShot(true);
     m_noticeTimer.setInterval(0);
     connect(&m_noticeTimer, &QTimer::timeout, this, &MainView::handlePendingNotices);
+    m_walkBatchTimer.setSingleShot(true);
+    m_walkBatchTimer.setInterval(0);
+    connect(&m_walkBatchTimer, &QTimer::timeout, this, &MainView::listWalkedBatches);
     connect(&m_rearrangeTimer, &QTimer::timeout, this, [this] {
         m_sinceRearrange.start();
         if (m_arranged->filter())
@@ -188,6 +191,7 @@ MainView::~MainView()
     m_busyTimer.stop();
     m_rearrangeTimer.stop();
     m_noticeTimer.stop();
+    m_walkBatchTimer.stop();
     if (m_cacher) {
         m_cacher->disconnect(this);
         if (m_worker)
@@ -278,6 +282,27 @@ bool MainView::walkFolders(const QList<QUrl>& urls, int row, bool selectFirst)
 void MainView::addWalkedItems(const QList<FilelistItemPtr>& items, qsizetype found)
 {
     m_walkFound = found;
+    m_walkBatches.append(items);
+    if (!m_walkBatchTimer.isActive())
+        m_walkBatchTimer.start();
+}
+
+void MainView::listWalkedBatches()
+{
+    // A walk faster than the window queues many batches at once: each turn lists a slice of them,
+    // so that the loop is never held by a burst.
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_walkBatches.isEmpty() && slice.elapsed() < kNoticeSliceMs)
+        listWalkedBatch(m_walkBatches.takeFirst());
+    if (!m_walkBatches.isEmpty())
+        m_walkBatchTimer.start();
+    else if (m_walkFinalOrder)
+        finishWalk();
+}
+
+void MainView::listWalkedBatch(const QList<FilelistItemPtr>& items)
+{
     const int arrangedBefore = m_arranged->rowCount();
     const bool selectFirst = m_walkSelectsFirst || selectedArrangedRow() < 0;
     insertAndProcess(items, m_walkRow);
@@ -292,20 +317,33 @@ void MainView::addWalkedItems(const QList<FilelistItemPtr>& items, qsizetype fou
 
 void MainView::walkEnded(const QList<FilelistItemPtr>& items)
 {
-    m_model->arrangeItems(items);
-    // The walk is in the middle of emitting this signal.
+    m_walkFinalOrder = items;
+    if (m_walkBatches.isEmpty())
+        finishWalk();
+}
+
+void MainView::finishWalk()
+{
+    m_model->arrangeItems(*m_walkFinalOrder);
+    m_walkFinalOrder.reset();
+    // Called while the walk emits its last signal, or from the batches' timer.
     m_walk.release()->deleteLater();
     m_stopWalkButton->hide();
     m_stopWalkShortcut->setEnabled(false);
-    updateTotalDurationAndFileCount();
+    // The totals add every file's duration up: in a turn of their own after the reordering.
+    QMetaObject::invokeMethod(this, &MainView::updateTotalDurationAndFileCount, Qt::QueuedConnection);
 }
 
 void MainView::stopWalkingFolders()
 {
     if (!m_walk)
         return;
-    // What was found stays; what the walk still sends is dropped with it.
+    // What was listed stays; what the walk found but the window has not listed yet, and what it
+    // still sends, is dropped with it.
     m_walk.reset();
+    m_walkBatchTimer.stop();
+    m_walkBatches.clear();
+    m_walkFinalOrder.reset();
     m_stopWalkButton->hide();
     m_stopWalkShortcut->setEnabled(false);
     updateTotalDurationAndFileCount();
@@ -552,6 +590,8 @@ void MainView::setWindowIsClosing()
     m_rearrangeTimer.stop();
     m_noticeTimer.stop();
     m_pendingNotices.clear();
+    m_walkBatchTimer.stop();
+    m_walkBatches.clear();
     m_pictureStop->store(true);
     m_picturePool.clear();
     if (m_cacher)

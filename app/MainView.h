@@ -151,7 +151,10 @@ private:
     // Starts walking when a location is a folder; false (nothing done) when none is.
     bool walkFolders(const QList<QUrl>& urls, int row, bool selectFirst);
     void addWalkedItems(const QList<FilelistItemPtr>& items, qsizetype found);
+    void listWalkedBatches();
+    void listWalkedBatch(const QList<FilelistItemPtr>& items);
     void walkEnded(const QList<FilelistItemPtr>& items);
+    void finishWalk();
     void insertAndProcess(const QList<FilelistItemPtr>& items, int row);
     void setFailedText(const FilelistItemPtr& item);
     void showExtendedContent(const VeltrixDataPtr& data);
@@ -180,6 +183,9 @@ private:
     int m_walkRow = -1;                 // where the walk's next files go; -1 the end
     bool m_walkSelectsFirst = false;    // its first file is selected once it arrives
     qsizetype m_walkFound = 0;
+    QList<QList<FilelistItemPtr>> m_walkBatches;            // arrived, not listed yet
+    std::optional<QList<FilelistItemPtr>> m_walkFinalOrder; // the ended walk's, once its batches are listed
+    QTimer m_walkBatchTimer;
     QToolButton* m_stopWalkButton = nullptr;
     QShortcut* m_stopWalkShortcut = nullptr;
     QTimer m_busyTimer;
