@@ -190,10 +190,16 @@ void expectChildrenToEndWhenTheHolderIsKilled(const std::vector<std::string>& ar
     ASSERT_FALSE(line.empty()) << "the holder started no bridge";
     const pid_t child = static_cast<pid_t>(std::stol(line));
 
+    // Until wardlet's exec is done, its command line is still the holder's.
     pid_t watchdog = -1;
-    for (const auto& entry : childrenOf(holder))
-        if (entry.commandLine.find("wardlet") != std::string::npos)
-            watchdog = entry.pid;
+    waitUntil(
+        [&] {
+            for (const auto& entry : childrenOf(holder))
+                if (entry.commandLine.find("wardlet") != std::string::npos)
+                    watchdog = entry.pid;
+            return watchdog > 0;
+        },
+        std::chrono::seconds(5));
     ASSERT_GT(watchdog, 0);
     // Once wardlet sleeps between probes, it has noted its parent, whose death it must see.
     const std::string sleeping = "/proc/" + std::to_string(watchdog) + "/wchan";
