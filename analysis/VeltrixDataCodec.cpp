@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -100,8 +101,8 @@ public:
     void styled(const StyledText& v)
     {
         text(v.m_text);
-        number(static_cast<quint64>(v.m_titleRanges.size()));
-        for (const StyledText::Range& r : v.m_titleRanges) {
+        number(static_cast<quint64>(v.titleRanges().size()));
+        for (const StyledText::Range& r : v.titleRanges()) {
             number(static_cast<quint64>(r.start));
             number(static_cast<quint64>(r.length));
         }
@@ -137,19 +138,6 @@ public:
     {
         seen.insert(object, static_cast<quint64>(seen.size()));
     }
-    void sourceItem(const std::shared_ptr<const SourceItem>& v)
-    {
-        if (!reference(m_sourceItems, v.get()))
-            return;
-        text(v->key);
-        text(v->label);
-        styled(v->value);
-        byte(static_cast<quint8>(v->skipInExtended | v->skipInExport << 1 | v->skipInComparison << 2 |
-                                 v->isPrivateInfo << 3 | !v->decodedFrom.isEmpty() << 4));
-        if (!v->decodedFrom.isEmpty())
-            text(v->decodedFrom);
-        completed(m_sourceItems, v.get());
-    }
     void flatItem(const FlatItemPtr& v)
     {
         if (!reference(m_flatItems, v.get()))
@@ -172,7 +160,8 @@ public:
             return;
         const QString decodedFrom = v->decodedFrom();
         byte(static_cast<quint8>(v->isMediaStream() | v->isGroupTree() << 1 | v->isLocation() << 2 |
-                                 !decodedFrom.isEmpty() << 3));
+                                 !decodedFrom.isEmpty() << 3 | v->isOwnPrivateInfo() << 4 |
+                                 v->isOwnSkipInComparison() << 5));
         if (!decodedFrom.isEmpty())
             text(decodedFrom);
         optionalText(v->key());
@@ -183,7 +172,6 @@ public:
             nodes(*v->children());
             completed(m_childLists, v->children().get());
         }
-        sourceItem(v->paramDictStore());
         flatItem(v->flatItem());
         completed(m_nodes, v.get());
     }
@@ -263,7 +251,6 @@ public:
 
 private:
     QHash<QString, quint64> m_texts;
-    QHash<const void*, quint64> m_sourceItems;
     QHash<const void*, quint64> m_flatItems;
     QHash<const void*, quint64> m_nodes;
     QHash<const void*, quint64> m_childLists;
@@ -397,7 +384,7 @@ public:
                 fail(QStringLiteral("bad styled range"));
                 break;
             }
-            v.m_titleRanges.append({static_cast<qsizetype>(start), static_cast<qsizetype>(length)});
+            v.addRange({static_cast<qsizetype>(start), static_cast<qsizetype>(length)});
         }
         return v;
     }
@@ -429,25 +416,6 @@ public:
                 found = seen[ref - 2];
         }
         return false;
-    }
-    std::shared_ptr<const SourceItem> sourceItem()
-    {
-        std::shared_ptr<const SourceItem> found;
-        if (!reference(m_sourceItems, found))
-            return found;
-        auto item = std::make_shared<SourceItem>();
-        item->key = text();
-        item->label = text();
-        item->value = styled();
-        const quint8 f = flags(5);
-        item->skipInExtended = f & 1;
-        item->skipInExport = f & 2;
-        item->skipInComparison = f & 4;
-        item->isPrivateInfo = f & 8;
-        if (f & 16)
-            item->decodedFrom = text();
-        m_sourceItems.push_back(item);
-        return item;
     }
     FlatItemPtr flatItem()
     {
@@ -482,23 +450,27 @@ public:
             return nullptr;
         }
         auto item = std::make_shared<ExtTreeItem>();
-        const quint8 f = flags(4);
+        const quint8 f = flags(6);
         item->setIsMediaStream(f & 1);
         item->setIsGroupTree(f & 2);
         item->setIsLocation(f & 4);
+        item->setIsPrivateInfo(f & 16);
+        item->setSkipInComparison(f & 32);
         if (f & 8)
             item->setDecodedFrom(text());
         item->setKey(optionalText());
         item->setName(text());
         item->setValue(optionalStyled());
-        item->setMediaStreamIndex(number());
+        const quint64 streamIndex = number();
+        if (streamIndex > std::numeric_limits<quint32>::max())
+            fail(QStringLiteral("bad stream index"));
+        item->setMediaStreamIndex(streamIndex);
         std::shared_ptr<ExtTreeItemList> children;
         if (reference(m_childLists, children)) {
             children = std::make_shared<ExtTreeItemList>(nodes(depth + 1));
             m_childLists.push_back(children);
         }
         item->setChildren(std::move(children));
-        item->setParamDictStore(sourceItem());
         item->setFlatItem(flatItem());
         m_nodes.push_back(item);
         return item;
@@ -619,7 +591,6 @@ private:
     const char* m_at;
     const char* m_end;
     std::vector<QString> m_texts;
-    std::vector<std::shared_ptr<const SourceItem>> m_sourceItems;
     std::vector<FlatItemPtr> m_flatItems;
     std::vector<ExtTreeItemPtr> m_nodes;
     std::vector<std::shared_ptr<ExtTreeItemList>> m_childLists;

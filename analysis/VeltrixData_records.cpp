@@ -80,8 +80,7 @@ void VeltrixData::_convertFromDataArray(const ExtTreeItemList& nodes, QStringLis
             _convertFromDataArray(*node->children(), lines, skipPrivate);
             continue;
         }
-        const bool isPrivate = (node->paramDictStore() && node->paramDictStore()->isPrivateInfo) ||
-                               (node->flatItem() && node->flatItem()->isPrivateInfo);
+        const bool isPrivate = node->isPrivateInfo();
         if (skipPrivate && isPrivate)
             continue;
         lines.append(node->extValue());

@@ -32,15 +32,25 @@ public:
     bool isMediaStream() const { return m_isMediaStream; }
     bool isGroupTree() const { return m_isGroupTree; }
     bool isLocation() const { return m_isLocation; }
-    const std::optional<QString>& key() const { return m_key; }
+    // By value: a node keeps the key and the value with a flag beside them, not as optionals,
+    // which saves a tenth of a result's memory. Do not bind a reference into the answer.
+    std::optional<QString> key() const { return m_hasKey ? std::optional(m_key) : std::nullopt; }
     const QString& name() const { return m_name; }
-    const std::optional<StyledText>& value() const { return m_value; }
+    std::optional<StyledText> value() const { return m_hasValue ? std::optional(m_value) : std::nullopt; }
+    bool hasValue() const { return m_hasValue; }
+    // The value itself; an empty text when there is none.
+    const StyledText& styledValue() const { return m_value; }
     uint64_t mediaStreamIndex() const { return m_mediaStreamIndex; }
     // Null unless the node is a group tree.
     const std::shared_ptr<ExtTreeItemList>& children() const { return m_children; }
     qsizetype childCount() const { return m_children ? m_children->size() : 0; }
-    // Null when the node was not made from a source item.
-    const std::shared_ptr<const SourceItem>& paramDictStore() const { return m_paramDictStore; }
+    // Whether the parameter the node shows is private, or kept out of comparisons: from the
+    // source item the node was made from or from its flat item.
+    bool isPrivateInfo() const { return m_isPrivateInfo || (m_flatItem && m_flatItem->isPrivateInfo); }
+    bool skipInComparison() const { return m_skipInComparison || (m_flatItem && m_flatItem->skipInComparison); }
+    // The node's own flags, without its flat item's.
+    bool isOwnPrivateInfo() const { return m_isPrivateInfo; }
+    bool isOwnSkipInComparison() const { return m_skipInComparison; }
     const FlatItemPtr& flatItem() const { return m_flatItem; }
     // The legacy encoding the value was decoded from; empty for Unicode text.
     QString decodedFrom() const;
@@ -48,12 +58,16 @@ public:
     void setIsMediaStream(bool v) { m_isMediaStream = v; }
     void setIsGroupTree(bool v) { m_isGroupTree = v; }
     void setIsLocation(bool v) { m_isLocation = v; }
-    void setKey(std::optional<QString> v) { m_key = std::move(v); }
+    void setKey(std::optional<QString> v);
     void setName(QString v) { m_name = std::move(v); }
-    void setValue(std::optional<StyledText> v) { m_value = std::move(v); }
-    void setMediaStreamIndex(uint64_t v) { m_mediaStreamIndex = v; }
+    void setValue(std::optional<StyledText> v);
+    // Stream indexes are small; a larger one is stored as the largest 32-bit number.
+    void setMediaStreamIndex(uint64_t v);
     void setChildren(std::shared_ptr<ExtTreeItemList> v) { m_children = std::move(v); }
-    void setParamDictStore(std::shared_ptr<const SourceItem> v) { m_paramDictStore = std::move(v); }
+    // Takes the flags of the source item the node was made from (only they are read later).
+    void setSourceFlags(const SourceItem& source);
+    void setIsPrivateInfo(bool v) { m_isPrivateInfo = v; }
+    void setSkipInComparison(bool v) { m_skipInComparison = v; }
     void setFlatItem(FlatItemPtr v) { m_flatItem = std::move(v); }
     void setDecodedFrom(const QString& encoding);
 
@@ -61,8 +75,8 @@ public:
     std::optional<QString> stringValue() const;
     // "name: value", or the name alone for a node without value.
     QString extValue() const;
-    // Same key, name, value, flags, decodedFrom, index and children list; paramDictStore and flatItem
-    // stay behind.
+    // Same key, name, value, kind flags, decodedFrom, index and children list; the source item's
+    // flags and the flat item stay behind.
     ExtTreeItemPtr newInstanceWithSameProperties() const;
     // Diagnostics only.
     QString description() const;
@@ -71,14 +85,16 @@ private:
     bool m_isMediaStream = false;
     bool m_isGroupTree = false;
     bool m_isLocation = false;
+    bool m_hasKey = false;
+    bool m_hasValue = false;
+    bool m_isPrivateInfo = false;
+    bool m_skipInComparison = false;
     // An index into the few encoding names seen (0: none): fits beside the flags at no cost.
     quint8 m_decodedFrom = 0;
-    std::optional<QString> m_key;
+    quint32 m_mediaStreamIndex = 0;
+    QString m_key;
     QString m_name;
-    std::optional<StyledText> m_value;
-    uint64_t m_mediaStreamIndex = 0;
+    StyledText m_value;
     std::shared_ptr<ExtTreeItemList> m_children;
-    // Shared, not inline: most nodes have none, and a list holds results by the thousand.
-    std::shared_ptr<const SourceItem> m_paramDictStore;
     FlatItemPtr m_flatItem;
 };

@@ -47,7 +47,7 @@ AssembledStream assembleStream(const QList<SourceItem>& items)
         if (!item.skipInExtended) {
             auto node = ExtTreeItem::itemWithKey(item.key, item.label, item.value);
             node->setDecodedFrom(item.decodedFrom);
-            node->setParamDictStore(std::make_shared<const SourceItem>(item));
+            node->setSourceFlags(item);
             stream.nodes.append(node);
         }
     }

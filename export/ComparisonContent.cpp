@@ -22,8 +22,7 @@ struct Group {
 
 bool skippedInComparison(const ExtTreeItem& node)
 {
-    return (node.paramDictStore() && node.paramDictStore()->skipInComparison) ||
-           (node.flatItem() && node.flatItem()->skipInComparison);
+    return node.skipInComparison();
 }
 
 class Collector {

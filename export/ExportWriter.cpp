@@ -34,6 +34,5 @@ QStringList ExportWriter::exportFormats()
 
 bool ExportWriter::isPrivateLeaf(const ExtTreeItem& node)
 {
-    return (node.paramDictStore() && node.paramDictStore()->isPrivateInfo) ||
-           (node.flatItem() && node.flatItem()->isPrivateInfo);
+    return node.isPrivateInfo();
 }

@@ -18,8 +18,7 @@ bool sameTitle(const QString& a, const QString& b)
 
 bool isPrivateNode(const ExtTreeItem& node)
 {
-    return (node.paramDictStore() && node.paramDictStore()->isPrivateInfo) ||
-           (node.flatItem() && node.flatItem()->isPrivateInfo);
+    return node.isPrivateInfo();
 }
 
 // "Audio #2" → ("Audio", 2); a title without a stream number gives 0.

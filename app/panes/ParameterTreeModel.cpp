@@ -172,17 +172,17 @@ QVariant ParameterTreeModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case TitleRangesRole: {
-        if (nameColumn || !item->value())
+        if (nameColumn || !item->hasValue())
             return {};
         QVariantList ranges;
-        for (const StyledText::Range& range : item->value()->titleRanges())
+        for (const StyledText::Range& range : item->styledValue().titleRanges())
             ranges.append(QPoint(static_cast<int>(range.start), static_cast<int>(range.length)));
         return ranges;
     }
     case IsGroupRole:
         return item->isGroupTree();
     case HasValueRole:
-        return item->value().has_value();
+        return item->hasValue();
     case TreeIdRole:
         if (auto id = treeIdForNode(*item))
             return *id;

@@ -92,7 +92,7 @@ TEST_F(MediaAssemblyTest, summarisesEachStreamOnOneLine)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->mediaStreamIndex(), 1u);
     EXPECT_EQ(second->key(), QStringLiteral("Audio"));
-    const StyledText& titled = *second->value();
+    const StyledText& titled = second->styledValue();
     EXPECT_EQ(titled.plainText(), QStringLiteral("Vorbis, 48.0 kb/s VBR, 48.0 kHz, Mono, French - Director's cut"));
     ASSERT_EQ(titled.titleRanges().size(), 1);
     const auto range = titled.titleRanges().front();

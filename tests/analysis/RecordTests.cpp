@@ -101,7 +101,7 @@ TEST(TextRenderings, separateGroupsByOneBlankLineAndDropPrivateLeavesWhenAsked)
 TEST(TextRenderings, keepNestedAndAllPrivateGroupTitles)
 {
     const auto secret = ExtTreeItem::itemWithKey("k", "Kind", "x");
-    secret->setParamDictStore(std::make_shared<const SourceItem>(item("k", "Kind", "x", true)));
+    secret->setSourceFlags(item("k", "Kind", "x", true));
     const auto inner = ExtTreeItem::groupTreeWithKey("Inner", "Inner", {secret}, 0);
     const auto outer = ExtTreeItem::groupTreeWithKey("Outer", "Outer", {inner}, 0);
     QStringList lines;
@@ -152,7 +152,7 @@ TEST(ContentSearch, keepsMatchingLeavesAndTheirGroupsOnly)
     EXPECT_EQ(found[0]->name(), QStringLiteral("Video #1"));
     ASSERT_EQ(found[0]->childCount(), 1);
     EXPECT_EQ(found[0]->children()->at(0)->name(), QStringLiteral("Title"));
-    EXPECT_EQ(found[0]->children()->at(0)->paramDictStore(), nullptr);
+    EXPECT_FALSE(found[0]->children()->at(0)->isPrivateInfo());
     EXPECT_EQ(data.extendedContent()->at(1)->childCount(), 2) << "the record's own tree stays whole";
 
     EXPECT_TRUE(data.extendedContentHaving(QStringLiteral("Audio"))->isEmpty()) << "group titles do not match";

@@ -60,10 +60,8 @@ void expectSameNode(const ExtTreeItemPtr& a, const ExtTreeItemPtr& b)
     ASSERT_EQ(a->children() == nullptr, b->children() == nullptr);
     if (a->children())
         expectSameNodes(*a->children(), *b->children());
-    ASSERT_EQ(a->paramDictStore() == nullptr, b->paramDictStore() == nullptr);
-    if (a->paramDictStore()) {
-        EXPECT_EQ(*a->paramDictStore(), *b->paramDictStore());
-    }
+    EXPECT_EQ(a->isOwnPrivateInfo(), b->isOwnPrivateInfo());
+    EXPECT_EQ(a->isOwnSkipInComparison(), b->isOwnSkipInComparison());
     expectSameFlatItem(a->flatItem(), b->flatItem());
 }
 
@@ -206,8 +204,7 @@ AnalysisFindings everyPart(bool encodedCover)
         styled.append(QStringLiteral("Title"), true)
             .append(QStringLiteral(" plain "))
             .append(QStringLiteral("T2"), true);
-        auto source = std::make_shared<const SourceItem>(
-            SourceItem{QStringLiteral("Key"), QStringLiteral("Label"), styled, true, false, true, false});
+        const SourceItem source{QStringLiteral("Key"), QStringLiteral("Label"), styled, true, false, true, true};
         FlatItemPtr flat = FlatItem::itemWithKeyStringValueLabelIsPrivateInfoSkipInExtendedSkipInExportSkipInComparison(
             QStringLiteral("Flat.Key"), QStringLiteral("flat value"), QStringLiteral("Flat label"), true, false, true,
             false);
@@ -216,7 +213,7 @@ AnalysisFindings everyPart(bool encodedCover)
                                                                QVariant(QByteArray("\x00\x01\xff", 3)));
 
         ExtTreeItemPtr leaf = ExtTreeItem::itemWithKey(QStringLiteral("Key"), QStringLiteral("Label"), styled);
-        leaf->setParamDictStore(source);
+        leaf->setSourceFlags(source);
         leaf->setFlatItem(flat);
         ExtTreeItemPtr location = ExtTreeItem::locationItemWithName(QStringLiteral("Location"), QStringLiteral("x"));
         ExtTreeItemPtr stream = ExtTreeItem::mediaStreamItemWithKey(QStringLiteral("Video"), QStringLiteral("Video"),

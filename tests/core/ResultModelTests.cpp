@@ -25,8 +25,8 @@ TEST(ExtTreeItems, giveStyledValuesAsPlainText)
     value.append(QStringLiteral("Video: "), true).append(QStringLiteral("H.264"));
     const auto line = ExtTreeItem::mediaStreamItemWithKey(QStringLiteral("Video"), QStringLiteral("Video"), value, 0);
     EXPECT_EQ(line->stringValue(), QStringLiteral("Video: H.264"));
-    ASSERT_EQ(line->value()->titleRanges().size(), 1);
-    EXPECT_EQ(line->value()->titleRanges().front(), (StyledText::Range{0, 7}));
+    ASSERT_EQ(line->styledValue().titleRanges().size(), 1);
+    EXPECT_EQ(line->styledValue().titleRanges().front(), (StyledText::Range{0, 7}));
     EXPECT_TRUE(line->isMediaStream());
 }
 
@@ -41,8 +41,8 @@ TEST(ExtTreeItems, useTheKeyAsNameWhenAFlatItemHasNoLabel)
 TEST(ExtTreeItems, shareTheChildrenListButNotTheSourcesWithTheirCopies)
 {
     const auto group = ExtTreeItem::groupTreeWithKey(QStringLiteral("Audio"), QStringLiteral("Audio #2"), {}, 2);
-    group->setParamDictStore(
-        std::make_shared<const SourceItem>(SourceItem{QStringLiteral("k"), QStringLiteral("l"), QStringLiteral("v")}));
+    group->setSourceFlags(
+        SourceItem{QStringLiteral("k"), QStringLiteral("l"), QStringLiteral("v"), false, false, true, true});
     group->setIsLocation(true);
 
     const auto copy = group->newInstanceWithSameProperties();
@@ -51,7 +51,8 @@ TEST(ExtTreeItems, shareTheChildrenListButNotTheSourcesWithTheirCopies)
     EXPECT_EQ(copy->mediaStreamIndex(), 2u);
     EXPECT_TRUE(copy->isGroupTree());
     EXPECT_TRUE(copy->isLocation());
-    EXPECT_EQ(copy->paramDictStore(), nullptr);
+    EXPECT_FALSE(copy->isPrivateInfo());
+    EXPECT_FALSE(copy->skipInComparison());
 
     group->children()->append(ExtTreeItem::itemWithName(QStringLiteral("n"), QStringLiteral("v")));
     EXPECT_EQ(copy->childCount(), 1);
@@ -139,8 +140,9 @@ TEST(TheStreamAssemblyRule, honoursEveryFlagAndLetsALaterKeyReplaceAnEarlierOne)
 
     ASSERT_EQ(stream.nodes.size(), 3);
     EXPECT_EQ(stream.nodes[1]->key(), QStringLiteral("NotExported"));
-    ASSERT_NE(stream.nodes[1]->paramDictStore(), nullptr);
-    EXPECT_EQ(*stream.nodes[1]->paramDictStore(), items[2]);
+    EXPECT_TRUE(stream.nodes[1]->isPrivateInfo());
+    EXPECT_TRUE(stream.nodes[1]->skipInComparison());
+    EXPECT_FALSE(stream.nodes[2]->isPrivateInfo());
     EXPECT_EQ(stream.nodes[2]->stringValue(), QStringLiteral("HEVC"));
 }
 
