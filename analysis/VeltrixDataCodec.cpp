@@ -564,7 +564,9 @@ public:
             const qsizetype n = count();
             for (qsizetype s = 0; s < n && ok(); ++s) {
                 StreamDict& stream = streams.emplace_back();
-                const qsizetype entries = count();
+                // Key, name, text, run count and flags: five bytes at least.
+                const qsizetype entries = count(5);
+                stream.reserve(entries);
                 for (qsizetype e = 0; e < entries && ok(); ++e) {
                     const QString key = text();
                     DataEntry entry;

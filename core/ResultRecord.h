@@ -12,7 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <utility>
 #include <variant>
 
 // What a stream dictionary holds under one parameter key.
@@ -26,9 +29,73 @@ struct DataEntry {
 };
 
 // One stream's parameters by key; the order lives in the export key list and in the tree.
-// A map, not a hash: a hash reserves room for dozens of entries even when it holds three, and a
-// list keeps thousands of results.
-using StreamDict = QMap<QString, DataEntry>;
+// A sorted list, not a map or a hash: a map costs a node of its own per entry and a hash reserves
+// room for dozens of entries, and a list keeps thousands of results with some forty entries each.
+// Implicitly shared like the Qt containers, so copies are cheap.
+class StreamDict {
+public:
+    using Entry = std::pair<QString, DataEntry>;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = DataEntry;
+        using difference_type = qsizetype;
+        using pointer = const DataEntry*;
+        using reference = const DataEntry&;
+
+        const_iterator() = default;
+        explicit const_iterator(QList<Entry>::const_iterator at) : m_at(at) {}
+        const QString& key() const { return m_at->first; }
+        const DataEntry& value() const { return m_at->second; }
+        const DataEntry& operator*() const { return m_at->second; }
+        const DataEntry* operator->() const { return &m_at->second; }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_at;
+            return before;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        QList<Entry>::const_iterator m_at;
+    };
+
+    StreamDict() = default;
+    StreamDict(std::initializer_list<Entry> entries);
+
+    const_iterator begin() const { return const_iterator(m_entries.cbegin()); }
+    const_iterator end() const { return const_iterator(m_entries.cend()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    const_iterator constBegin() const { return begin(); }
+    const_iterator constEnd() const { return end(); }
+    const_iterator constFind(const QString& key) const;
+    bool contains(const QString& key) const { return constFind(key) != end(); }
+    // The entry under key, or an empty one.
+    DataEntry value(const QString& key) const;
+    // Replaces an entry already under key.
+    void insert(const QString& key, DataEntry entry);
+    qsizetype size() const { return m_entries.size(); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    QStringList keys() const;
+    void reserve(qsizetype size) { m_entries.reserve(size); }
+    // Gives back the room left over from growing, once the stream is complete.
+    void squeeze() { m_entries.squeeze(); }
+
+    bool operator==(const StreamDict&) const = default;
+
+private:
+    QList<Entry>::const_iterator lowerBound(const QString& key) const;
+
+    QList<Entry> m_entries;
+};
 
 // The summary lines of a media file by stream kind.
 struct StreamSummaryDict {

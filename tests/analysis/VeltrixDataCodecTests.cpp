@@ -312,7 +312,7 @@ TEST(TheCompactForm, sharesDecodedTextsBetweenResultsOnlyWhileOneUsesThem)
     std::shared_ptr<VeltrixData> second = VeltrixDataCodec::decode(bytes);
     ASSERT_TRUE(first && second);
     const auto label = [](const VeltrixData& data) {
-        return data.dict()->data.value(QStringLiteral("General")).constFirst().first().name.constData();
+        return data.dict()->data.value(QStringLiteral("General")).constFirst().constBegin()->name.constData();
     };
     EXPECT_EQ(label(*first), label(*second));
     const std::size_t held = releaseUnusedInternedTexts();

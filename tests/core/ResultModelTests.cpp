@@ -159,3 +159,30 @@ TEST(TheStreamAssemblyRule, keepsDataAndExportListsAligned)
     EXPECT_TRUE(record.data.value(QStringLiteral("Audio"))[1].contains(QStringLiteral("b")));
     EXPECT_EQ(nodes.size(), 1);
 }
+
+TEST(StreamDicts, keepTheirEntriesInKeyOrderWhateverOrderTheyCameIn)
+{
+    // Code-unit order, as the keys were ordered before: capitals before small letters, accents last.
+    const QStringList sorted = {QStringLiteral("Bitrate"), QStringLiteral("Format"), QStringLiteral("Format_Profile"),
+                                QStringLiteral("bit_depth"), QStringLiteral("\u00c9tat")};
+    const QList<QList<int>> orders = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 4, 0, 3, 1}};
+    for (const QList<int>& order : orders) {
+        StreamDict dict;
+        for (int i : order)
+            dict.insert(sorted[i], DataEntry{sorted[i].toUpper(), sorted[i]});
+        EXPECT_EQ(dict.keys(), sorted);
+        qsizetype at = 0;
+        for (auto entry = dict.cbegin(); entry != dict.cend(); ++entry, ++at)
+            EXPECT_EQ(entry->name, sorted[at].toUpper());
+    }
+
+    StreamDict dict{{QStringLiteral("b"), DataEntry{QStringLiteral("B"), QStringLiteral("1")}},
+                    {QStringLiteral("a"), DataEntry{QStringLiteral("A"), QStringLiteral("2")}}};
+    dict.insert(QStringLiteral("b"), DataEntry{QStringLiteral("B"), QStringLiteral("3")});
+    EXPECT_EQ(dict.size(), 2);
+    EXPECT_EQ(dict.value(QStringLiteral("b")).value, StyledText(QStringLiteral("3")));
+    EXPECT_TRUE(dict.contains(QStringLiteral("a")));
+    EXPECT_FALSE(dict.contains(QStringLiteral("c")));
+    EXPECT_EQ(dict.constFind(QStringLiteral("")), dict.cend());
+    EXPECT_EQ(dict.value(QStringLiteral("c")), DataEntry{});
+}

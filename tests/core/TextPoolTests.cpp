@@ -20,7 +20,7 @@ std::unique_ptr<ResultRecord> resultWith(const char* key, const char* label)
 
 const QString& keyOf(const ResultRecord& record)
 {
-    return record.data.value(QStringLiteral("General")).constFirst().firstKey();
+    return record.data.value(QStringLiteral("General")).constFirst().constBegin().key();
 }
 
 } // namespace
