@@ -160,8 +160,8 @@ public:
             return;
         const QString decodedFrom = v->decodedFrom();
         byte(static_cast<quint8>(v->isMediaStream() | v->isGroupTree() << 1 | v->isLocation() << 2 |
-                                 !decodedFrom.isEmpty() << 3 | v->isOwnPrivateInfo() << 4 |
-                                 v->isOwnSkipInComparison() << 5));
+                                 !decodedFrom.isEmpty() << 3 | v->isPrivateInfo() << 4 |
+                                 v->skipInComparison() << 5));
         if (!decodedFrom.isEmpty())
             text(decodedFrom);
         optionalText(v->key());
@@ -172,7 +172,6 @@ public:
             nodes(*v->children());
             completed(m_childLists, v->children().get());
         }
-        flatItem(v->flatItem());
         completed(m_nodes, v.get());
     }
     void nodes(const ExtTreeItemList& v)
@@ -471,7 +470,6 @@ public:
             m_childLists.push_back(children);
         }
         item->setChildren(std::move(children));
-        item->setFlatItem(flatItem());
         m_nodes.push_back(item);
         return item;
     }
@@ -584,7 +582,7 @@ public:
             QList<QStringList>& lists = r.exportOptions[text()];
             const qsizetype n = count();
             for (qsizetype s = 0; s < n && ok(); ++s)
-                lists.append(textList());
+                lists.append(interned(textList()));
         }
         return r;
     }

@@ -41,4 +41,4 @@ trap 'rm -f "$out"' EXIT
 base=$(peak_kib "$cli" --quiet -f summary -o "$out" "${files[0]}")
 full=$(peak_kib "$cli" --quiet -f summary -o "$out" "${list[@]}")
 printf 'peak RSS: %d KiB for one file, %d KiB for %d files\n' "$base" "$full" "${#list[@]}"
-printf 'per file: %.1f KB (goal <= 40 KB)\n' "$(echo "($full - $base) * 1024 / 1000 / ${#list[@]}" | bc -l)"
+printf 'per file: %.1f KB (goal <= 15 KB)\n' "$(echo "($full - $base) * 1024 / 1000 / ${#list[@]}" | bc -l)"

@@ -92,7 +92,8 @@ ExtTreeItemPtr ExtTreeItem::itemWithFlatItem(const FlatItemPtr& flat)
     item->m_name = flat->label.isNull() ? flat->key : flat->label;
     item->m_hasValue = true;
     item->m_value = StyledText(flat->value);
-    item->m_flatItem = flat;
+    item->m_isPrivateInfo = flat->isPrivateInfo;
+    item->m_skipInComparison = flat->skipInComparison;
     return item;
 }
 

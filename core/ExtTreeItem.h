@@ -44,14 +44,10 @@ public:
     // Null unless the node is a group tree.
     const std::shared_ptr<ExtTreeItemList>& children() const { return m_children; }
     qsizetype childCount() const { return m_children ? m_children->size() : 0; }
-    // Whether the parameter the node shows is private, or kept out of comparisons: from the
-    // source item the node was made from or from its flat item.
-    bool isPrivateInfo() const { return m_isPrivateInfo || (m_flatItem && m_flatItem->isPrivateInfo); }
-    bool skipInComparison() const { return m_skipInComparison || (m_flatItem && m_flatItem->skipInComparison); }
-    // The node's own flags, without its flat item's.
-    bool isOwnPrivateInfo() const { return m_isPrivateInfo; }
-    bool isOwnSkipInComparison() const { return m_skipInComparison; }
-    const FlatItemPtr& flatItem() const { return m_flatItem; }
+    // Whether the parameter the node shows is private, or kept out of comparisons: the flags of the
+    // source or flat item the node was made from, the only part of it read later.
+    bool isPrivateInfo() const { return m_isPrivateInfo; }
+    bool skipInComparison() const { return m_skipInComparison; }
     // The legacy encoding the value was decoded from; empty for Unicode text.
     QString decodedFrom() const;
 
@@ -64,19 +60,17 @@ public:
     // Stream indexes are small; a larger one is stored as the largest 32-bit number.
     void setMediaStreamIndex(uint64_t v);
     void setChildren(std::shared_ptr<ExtTreeItemList> v) { m_children = std::move(v); }
-    // Takes the flags of the source item the node was made from (only they are read later).
     void setSourceFlags(const SourceItem& source);
     void setIsPrivateInfo(bool v) { m_isPrivateInfo = v; }
     void setSkipInComparison(bool v) { m_skipInComparison = v; }
-    void setFlatItem(FlatItemPtr v) { m_flatItem = std::move(v); }
     void setDecodedFrom(const QString& encoding);
 
     // The value's characters without styling; absent when there is no value.
     std::optional<QString> stringValue() const;
     // "name: value", or the name alone for a node without value.
     QString extValue() const;
-    // Same key, name, value, kind flags, decodedFrom, index and children list; the source item's
-    // flags and the flat item stay behind.
+    // Same key, name, value, kind flags, decodedFrom, index and children list; the flags of the
+    // source or flat item stay behind.
     ExtTreeItemPtr newInstanceWithSameProperties() const;
     // Diagnostics only.
     QString description() const;
@@ -96,5 +90,4 @@ private:
     QString m_name;
     StyledText m_value;
     std::shared_ptr<ExtTreeItemList> m_children;
-    FlatItemPtr m_flatItem;
 };

@@ -101,6 +101,7 @@ AssembledStream assembleStream(const QList<SourceItem>& items)
 ExtTreeItemList appendStream(ResultRecord& record, const QString& group, AssembledStream stream)
 {
     stream.dict.squeeze();
+    stream.exportKeys = interned(stream.exportKeys);
     record.data[group].append(std::move(stream.dict));
     record.exportOptions[group].append(std::move(stream.exportKeys));
     return std::move(stream.nodes);

@@ -10,15 +10,22 @@ namespace {
 // Below this the pool is never swept: the vocabularies alone fill a few thousand entries.
 constexpr qsizetype kFirstSweep = 4096;
 
+template<typename T>
 struct Pool {
     QReadWriteLock lock;
-    QSet<QString> texts;
+    QSet<T> texts;
     qsizetype sweepAt = kFirstSweep; // guarded by the write lock
 };
 
-Pool& pool()
+Pool<QString>& pool()
 {
-    static Pool instance;
+    static Pool<QString> instance;
+    return instance;
+}
+
+Pool<QStringList>& listPool()
+{
+    static Pool<QStringList> instance;
     return instance;
 }
 
@@ -27,7 +34,8 @@ constexpr qsizetype kLongestPooledText = 64;
 
 // Under the write lock. A text whose data only the pool references cannot gain a reference
 // elsewhere meanwhile: every other copy would come from the pool, under this lock.
-void sweep(Pool& p)
+template<typename T>
+void sweep(Pool<T>& p)
 {
     for (auto it = p.texts.begin(); it != p.texts.end();) {
         if (it->isDetached())
@@ -38,13 +46,9 @@ void sweep(Pool& p)
     p.sweepAt = std::max(kFirstSweep, 2 * p.texts.size());
 }
 
-} // namespace
-
-QString interned(const QString& text)
+template<typename T>
+T intern(Pool<T>& p, const T& text)
 {
-    if (text.isEmpty() || text.size() > kLongestPooledText)
-        return text;
-    Pool& p = pool();
     {
         QReadLocker read(&p.lock);
         if (const auto it = p.texts.constFind(text); it != p.texts.cend())
@@ -56,9 +60,30 @@ QString interned(const QString& text)
     return *p.texts.insert(text);
 }
 
+} // namespace
+
+QString interned(const QString& text)
+{
+    if (text.isEmpty() || text.size() > kLongestPooledText)
+        return text;
+    return intern(pool(), text);
+}
+
+QStringList interned(const QStringList& texts)
+{
+    if (texts.isEmpty())
+        return texts;
+    return intern(listPool(), texts);
+}
+
 std::size_t releaseUnusedInternedTexts()
 {
-    Pool& p = pool();
+    {
+        Pool<QStringList>& lists = listPool();
+        QWriteLocker write(&lists.lock);
+        sweep(lists);
+    }
+    Pool<QString>& p = pool();
     QWriteLocker write(&p.lock);
     sweep(p);
     return static_cast<std::size_t>(p.texts.size());
@@ -66,7 +91,7 @@ std::size_t releaseUnusedInternedTexts()
 
 std::size_t internedTextCount()
 {
-    Pool& p = pool();
+    Pool<QString>& p = pool();
     QReadLocker read(&p.lock);
     return static_cast<std::size_t>(p.texts.size());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 
@@ -13,7 +14,11 @@
 // one, so its cost spreads over the insertions and the pool stays within twice the texts in use.
 QString interned(const QString& text);
 
-// Releases now every text only the pool holds; answers how many texts it still holds.
+// The same for whole lists of texts, such as a stream's export keys: files of one kind from one
+// camera or encoder list the same keys in the same order. Held weakly as well.
+QStringList interned(const QStringList& texts);
+
+// Releases now every text and list only the pools hold; answers how many texts they still hold.
 std::size_t releaseUnusedInternedTexts();
 // The number of texts the pool holds, in use or not yet swept.
 std::size_t internedTextCount();

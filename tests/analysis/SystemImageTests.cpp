@@ -51,8 +51,8 @@ TEST(SystemImageProperties, giveASummaryAndATreeAfterTheFileRows)
         EXPECT_EQ(general.imageSizeMP, QString::fromUtf8(text));
 
         AnalysisFindings findings;
-        const ResultRecord parts = SystemImageAssembly::prepareImageioExtended(
-            *info, *FileInfoAssembly::prepareFileInfo(path, {}), general, findings);
+        const auto fileInfo = FileInfoAssembly::prepareFileInfo(path, {});
+        const ResultRecord parts = SystemImageAssembly::prepareImageioExtended(*info, *fileInfo, general, findings);
         ASSERT_EQ(parts.extended.size(), 3);
         EXPECT_EQ(parts.extended[0]->name(), QStringLiteral("File"));
         EXPECT_EQ(parts.extended[1]->name(), QStringLiteral("Container"));
@@ -61,7 +61,7 @@ TEST(SystemImageProperties, giveASummaryAndATreeAfterTheFileRows)
         ASSERT_TRUE(findings.treeData);
         EXPECT_EQ(findings.treeData->size(), 3);
         for (const auto& node : *parts.extended[0]->children())
-            EXPECT_FALSE(node->flatItem()->skipInExtended) << node->key()->toStdString();
+            EXPECT_FALSE(fileInfo->itemForKey(*node->key())->skipInExtended) << node->key()->toStdString();
     }
 }
 

@@ -60,9 +60,8 @@ void expectSameNode(const ExtTreeItemPtr& a, const ExtTreeItemPtr& b)
     ASSERT_EQ(a->children() == nullptr, b->children() == nullptr);
     if (a->children())
         expectSameNodes(*a->children(), *b->children());
-    EXPECT_EQ(a->isOwnPrivateInfo(), b->isOwnPrivateInfo());
-    EXPECT_EQ(a->isOwnSkipInComparison(), b->isOwnSkipInComparison());
-    expectSameFlatItem(a->flatItem(), b->flatItem());
+    EXPECT_EQ(a->isPrivateInfo(), b->isPrivateInfo());
+    EXPECT_EQ(a->skipInComparison(), b->skipInComparison());
 }
 
 void expectSameNodes(const ExtTreeItemList& a, const ExtTreeItemList& b)
@@ -214,7 +213,6 @@ AnalysisFindings everyPart(bool encodedCover)
 
         ExtTreeItemPtr leaf = ExtTreeItem::itemWithKey(QStringLiteral("Key"), QStringLiteral("Label"), styled);
         leaf->setSourceFlags(source);
-        leaf->setFlatItem(flat);
         ExtTreeItemPtr location = ExtTreeItem::locationItemWithName(QStringLiteral("Location"), QStringLiteral("x"));
         ExtTreeItemPtr stream = ExtTreeItem::mediaStreamItemWithKey(QStringLiteral("Video"), QStringLiteral("Video"),
                                                                     QStringLiteral("AVC"), 3);
@@ -293,7 +291,6 @@ TEST(TheCompactForm, keepsEveryFieldOfAHandMadeAnalysis)
     const ExtTreeItemList& extended = decoded->dict()->extended;
     EXPECT_EQ(extended[0]->children(), extended[1]->children());
     EXPECT_EQ((*decoded->treeData())[0], extended[0]);
-    EXPECT_EQ((*decoded->treeData())[1]->flatItem(), decoded->toolInfo()->itemForKey(QStringLiteral("Flat.Key")));
 
     // A cover kept as encoded bytes travels too, and a record-less analysis stays record-less.
     const EveryField encodedCover(true);

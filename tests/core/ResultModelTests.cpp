@@ -35,7 +35,7 @@ TEST(ExtTreeItems, useTheKeyAsNameWhenAFlatItemHasNoLabel)
     const auto flat = FlatItem::itemWithKeyLabelRawValue(QStringLiteral("ISO"), QString(), QStringLiteral("100"));
     const auto node = ExtTreeItem::itemWithFlatItem(flat);
     EXPECT_EQ(node->name(), QStringLiteral("ISO"));
-    EXPECT_EQ(node->flatItem(), flat);
+    EXPECT_EQ(node->stringValue(), QStringLiteral("100"));
 }
 
 TEST(ExtTreeItems, shareTheChildrenListButNotTheSourcesWithTheirCopies)

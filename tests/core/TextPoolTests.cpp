@@ -23,6 +23,11 @@ const QString& keyOf(const ResultRecord& record)
     return record.data.value(QStringLiteral("General")).constFirst().constBegin().key();
 }
 
+const QString* exportKeysOf(const ResultRecord& record)
+{
+    return record.exportOptions.value(QStringLiteral("General")).constFirst().constData();
+}
+
 } // namespace
 
 TEST(TheTextPool, releasesATextWhenTheLastResultUsingItGoes)
@@ -30,6 +35,7 @@ TEST(TheTextPool, releasesATextWhenTheLastResultUsingItGoes)
     auto first = resultWith("Pool.Test.Key", "Pool test label");
     auto second = resultWith("Pool.Test.Key", "Pool test label");
     EXPECT_EQ(keyOf(*first).constData(), keyOf(*second).constData()) << "the two results share one copy";
+    EXPECT_EQ(exportKeysOf(*first), exportKeysOf(*second)) << "and one list of export keys";
     const std::size_t held = releaseUnusedInternedTexts();
 
     first.reset();
