@@ -320,7 +320,9 @@ QList<FilelistItemPtr> FilelistProxyModel::arrangedItems() const
 void FilelistProxyModel::setFilter(std::optional<FilelistItemFilter> filter)
 {
     m_filter = std::move(filter);
-    invalidateFilter();
+    // One new layout rather than a removal or insertion for every run of changed rows: a search
+    // that keeps scattered rows of a long list would otherwise cost the views time for each run.
+    invalidate();
 }
 
 void FilelistProxyModel::rearrange()

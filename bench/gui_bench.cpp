@@ -1,7 +1,8 @@
 // The window's responsiveness figures, each printed as one "name value" line:
 //   launch     process start to the first window on screen (run as its own process: --launch)
-//   keystroke  a keystroke in the file-name filter with 10,000 files, until the list is arranged
-//   content    a content search over 10,000 results, until the list is arranged
+//   keystroke  a keystroke in the file-name filter with 10,000 and 100,000 files, until the list is
+//              arranged
+//   content    a content search over 10,000 and 100,000 results, until the list is arranged
 //   block      the longest stretch the event loop is held while 10,000 results stream in (also
 //              with the sheet shown, its rows appearing as the results arrive)
 //   sheet      the sheet over 100,000 files: its memory per file, a sort, a column change (add,
@@ -219,21 +220,25 @@ int main(int argc, char** argv)
 
     // --walk: the folder walk alone.
     const bool walkOnly = arguments.contains("--walk");
-    if (!walkOnly) {
+    for (const int count : {kItems, kSheetItems}) {
+        if (walkOnly)
+            break;
         MainWindowController* window = controller.openEmptyWindow();
         window->resize(1000, 700);
-        window->myView()->filelistModel()->setItems(doneItems(results));
+        window->myView()->filelistModel()->setItems(doneItems(results, count));
         waitMs(200);
         auto* nameField = window->findChild<QLineEdit*>("filenameSearchField");
         QList<double> keystrokes;
         for (const char* text : {"c", "cl", "cli", "clip", "clip ", "clip 1", "clip 12", "clip 1", "clip", ""})
             keystrokes.append(typeInto(nameField, QString::fromLatin1(text), false));
         std::sort(keystrokes.begin(), keystrokes.end());
-        std::printf("keystroke %.1f ms (median %.1f ms)\n", keystrokes.last(), keystrokes.at(keystrokes.size() / 2));
+        std::printf("keystroke %.1f ms (median %.1f ms, %d files)\n", keystrokes.last(),
+                    keystrokes.at(keystrokes.size() / 2), count);
         const double content = typeInto(window->globalSearchField(), "AAC", true);
         std::printf("content %.1f ms (%d of %d arranged)\n", content, window->myView()->arrangedModel()->rowCount(),
-                    kItems);
+                    count);
         window->close();
+        waitMs(100);
     }
 
     if (!walkOnly) {

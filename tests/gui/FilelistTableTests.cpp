@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QSignalSpy>
 
 namespace {
 
@@ -55,6 +56,32 @@ TEST(TheFilelistModels, keepTheirContractsWhileTheListChangesAndIsFiltered)
     EXPECT_EQ(arranged.rowCount(), 1);
     arranged.setFilter(std::nullopt);
     EXPECT_EQ(arranged.rowCount(), 2);
+}
+
+TEST(TheFilelistModels, arrangeAFilteredLongListInOneStepAndKeepTheCurrentItem)
+{
+    // A search that keeps scattered rows: one new layout, not a removal for each run of rows,
+    // which made a content search over 100,000 files take seconds in the views.
+    FilelistModel list;
+    QStringList names;
+    for (int i = 0; i < 1000; ++i)
+        names.append(QStringLiteral("%1.%2").arg(i).arg(i % 2 ? "mov" : "mp3"));
+    list.setItems(itemsNamed(names));
+    FilelistProxyModel arranged;
+    arranged.setSourceModel(&list);
+    QAbstractItemModelTester arrangedTester(&arranged, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QPersistentModelIndex current = arranged.index(501, 0);
+    QSignalSpy removals(&arranged, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy layouts(&arranged, &QAbstractItemModel::layoutChanged);
+
+    FilelistItemFilter byName;
+    byName.filenameSearch = "MOV";
+    arranged.setFilter(byName);
+    EXPECT_EQ(arranged.rowCount(), 500);
+    EXPECT_EQ(removals.count(), 0);
+    EXPECT_EQ(layouts.count(), 1);
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(arranged.itemAt(current.row())->prefixedPath(), "501.mov");
 }
 
 TEST(TheFilelistModels, giveEachRowTheIconOfItsState)
