@@ -61,8 +61,9 @@ std::optional<QString> ExifToolImageInfo::_pictureKey(const ExifToolData& data)
     static const QStringList pictureTags = {QStringLiteral("Picture"), QStringLiteral("CoverArt"),
                                             QStringLiteral("ThumbnailImage"), QStringLiteral("PreviewImage")};
     for (const QString& key : data.exifKeys) {
-        const QStringList parts = key.split(QLatin1Char('.'));
-        if (parts.size() < 3 || !pictureTags.contains(parts.last()))
+        // At least three parts, the last one a picture tag's name.
+        const qsizetype lastDot = key.lastIndexOf(QLatin1Char('.'));
+        if (lastDot <= key.indexOf(QLatin1Char('.')) || !pictureTags.contains(QStringView(key).mid(lastDot + 1)))
             continue;
         // Binary values print as a placeholder; anything else is text that only shares a name.
         const ExifToolEntry* entry = data.find(key);
@@ -101,7 +102,9 @@ std::optional<std::vector<JsonValue>> ExifToolImageInfo::imageInfo(const QString
     const auto answer = bridge->outputWithArguments(arguments);
     if (!answer || answer->empty())
         return std::nullopt;
-    return _tagsFromAnswer(QByteArray(reinterpret_cast<const char*>(answer->data()), qsizetype(answer->size())));
+    // Read in place: the answer outlives its reading.
+    return _tagsFromAnswer(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(answer->data()), qsizetype(answer->size())));
 }
 
 std::optional<std::vector<JsonValue>> ExifToolImageInfo::_tagsFromAnswer(const QByteArray& answer)
@@ -114,18 +117,38 @@ std::optional<std::vector<JsonValue>> ExifToolImageInfo::_tagsFromAnswer(const Q
     const JsonValue* root = handler.data();
     if (!root || !root->isArray() || root->items().empty())
         return std::nullopt;
-    const JsonValue& file = root->items().front();
+    const QStringList keys = handler.firstContainerKeysOrder();
 
     std::vector<JsonValue> tags;
-    for (const QString& key : handler.firstContainerKeysOrder()) {
+    tags.reserve(size_t(keys.size()));
+    const auto tagOf = [](const QString& key, JsonValue value) {
+        JsonValue tag = value.isObject() ? std::move(value) : JsonValue::object();
+        tag.set(kKey, JsonValue::string(key));
+        return tag;
+    };
+
+    // ExifTool prints every key once, so the keys read are the file object's members in order:
+    // the tags are then taken over as they stand.
+    const JsonValue::Object& members = root->items().front().members();
+    bool keysAreMembers = members.size() == size_t(keys.size());
+    for (size_t i = 0; keysAreMembers && i < members.size(); ++i)
+        keysAreMembers = members[i].first == keys[qsizetype(i)];
+    if (keysAreMembers) {
+        JsonValue::Object taken = handler.takeData()->takeItems().front().takeMembers();
+        for (auto& [key, value] : taken) {
+            if (key != QLatin1String("SourceFile"))
+                tags.push_back(tagOf(key, std::move(value)));
+        }
+        return tags;
+    }
+
+    // A repeated key holds its last value, listed once for each time it was printed.
+    const JsonValue& file = root->items().front();
+    for (const QString& key : keys) {
         if (key == QLatin1String("SourceFile"))
             continue;
-        const JsonValue* value = file.find(key);
-        if (!value)
-            continue;
-        JsonValue tag = value->isObject() ? *value : JsonValue::object();
-        tag.set(kKey, JsonValue::string(key));
-        tags.push_back(std::move(tag));
+        if (const JsonValue* value = file.find(key))
+            tags.push_back(tagOf(key, *value));
     }
     return tags;
 }
@@ -138,28 +161,36 @@ ExifToolData ExifToolImageInfo::_dataFromTags(const std::vector<JsonValue>& tags
         const JsonValue* key = tag.find(kKey);
         if (!key)
             continue;
-        const QStringList parts = key->text().split(QLatin1Char(':'));
-        if (parts.size() < 4)
+        // The parts between ":" are the groups of families 0, 1, 2 and 4, then the tag's name.
+        const QString keyText = key->text();
+        const qsizetype firstColon = keyText.indexOf(QLatin1Char(':'));
+        const qsizetype secondColon = firstColon < 0 ? -1 : keyText.indexOf(QLatin1Char(':'), firstColon + 1);
+        if (secondColon < 0 || keyText.indexOf(QLatin1Char(':'), secondColon + 1) < 0)
             continue;
+        const QStringView family0 = QStringView(keyText).left(firstColon);
+        const QStringView family1 = QStringView(keyText).mid(firstColon + 1, secondColon - firstColon - 1);
         const JsonValue* desc = tag.find(QStringLiteral("desc"));
         const JsonValue* val = tag.find(QStringLiteral("val"));
         if (!desc || !val)
             continue;
         // ExifTool's own information, its warnings included.
-        if (parts[1] == QLatin1String("ExifTool"))
+        if (family1 == QLatin1String("ExifTool"))
             continue;
         // File-system facts: the file information stream supplies them.
-        if (parts[0] == QLatin1String("File") && parts[1] == QLatin1String("System"))
+        if (family0 == QLatin1String("File") && family1 == QLatin1String("System"))
             continue;
 
         ExifToolEntry entry;
         entry.value = val->text();
         entry.label = desc->text();
         entry.number = figure(tag, *val);
-        entry.ifd = parts[1] == QLatin1String("File") ? QStringLiteral("Container") : parts[1];
+        entry.ifd = family1 == QLatin1String("File") ? QStringLiteral("Container") : family1.toString();
 
-        QString entryKey = parts.join(QLatin1Char('.'));
-        if (parts.last() == kDuration) {
+        QString entryKey;
+        if (QStringView(keyText).mid(keyText.lastIndexOf(QLatin1Char(':')) + 1) != kDuration) {
+            entryKey = keyText;
+            entryKey.replace(QLatin1Char(':'), QLatin1Char('.'));
+        } else {
             entryKey = kDuration;
             // Every Duration tag shares one entry and the last one printed wins; Matroska's
             // per-track Duration tags are texts printed after the segment's numeric one, so the

@@ -6,8 +6,15 @@
 
 #include <exception>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// From this many members on, an object's keys are looked up through an index.
+constexpr size_t kIndexedMembers = 16;
+// Distinct short keys kept converted (a tag's "desc", "val", "num", "id").
+constexpr size_t kRememberedKeys = 16;
 
 // Forwards nlohmann's SAX events to the handler. Every event but an error lets the reader go on.
 class SaxForwarder {
@@ -52,6 +59,20 @@ public:
     }
     bool key(std::string& key)
     {
+        // Inside ExifTool's tag objects the same few keys recur for every tag: converted once.
+        if (_handler.level() >= 2 && key.size() <= 8) {
+            for (const auto& [bytes, text] : _keys) {
+                if (bytes == key) {
+                    _handler.parserFoundObjectKey(text);
+                    return true;
+                }
+            }
+            if (_keys.size() < kRememberedKeys) {
+                _keys.emplace_back(key, QString::fromStdString(key));
+                _handler.parserFoundObjectKey(_keys.back().second);
+                return true;
+            }
+        }
         _handler.parserFoundObjectKey(QString::fromStdString(key));
         return true;
     }
@@ -79,6 +100,7 @@ public:
 
 private:
     Json5ParserHandler& _handler;
+    std::vector<std::pair<std::string, QString>> _keys;
 };
 
 } // namespace
@@ -169,12 +191,13 @@ void Json5ParserHandler::_openContainer(JsonValue container)
     } else if (_top && _top->isArray()) {
         opened = &_top->append(std::move(container));
     } else if (_top) {
-        opened = &_top->set(_key, std::move(container));
+        opened = &_setMember(std::move(container));
     } else {
         return;
     }
     ++_level;
     _parent.push_back(_top);
+    _memberIndexes.emplace_back();
     _top = opened;
 }
 
@@ -187,6 +210,7 @@ void Json5ParserHandler::_closeContainer()
         _firstContainerKeyCount = _keysOrder.size();
     _top = _parent.back();
     _parent.pop_back();
+    _memberIndexes.pop_back();
 }
 
 void Json5ParserHandler::_store(JsonValue value)
@@ -196,5 +220,25 @@ void Json5ParserHandler::_store(JsonValue value)
     if (_top->isArray())
         _top->append(std::move(value));
     else
-        _top->set(_key, std::move(value));
+        _setMember(std::move(value));
+}
+
+JsonValue& Json5ParserHandler::_setMember(JsonValue value)
+{
+    if (_memberIndexes.empty())
+        return _top->set(_key, std::move(value));
+    const JsonValue::Object& members = _top->members();
+    QHash<QString, qsizetype>& index = _memberIndexes.back();
+    if (index.isEmpty() && members.size() < kIndexedMembers)
+        return _top->set(_key, std::move(value));
+    if (index.isEmpty()) {
+        index.reserve(qsizetype(members.size()) * 2);
+        for (size_t i = 0; i < members.size(); ++i)
+            index.insert(members[i].first, qsizetype(i));
+    }
+    const auto found = index.constFind(_key);
+    if (found != index.constEnd())
+        return _top->setAt(*found, _key, std::move(value));
+    index.insert(_key, qsizetype(members.size()));
+    return _top->setAt(-1, _key, std::move(value));
 }

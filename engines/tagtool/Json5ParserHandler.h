@@ -3,6 +3,7 @@
 #include "engines/tagtool/JsonValue.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,8 @@ public:
 
     // The root container; null until the first container opened.
     const JsonValue* data() const { return _idata ? &*_idata : nullptr; }
+    // The same, handed over; the handler holds no root afterwards.
+    std::optional<JsonValue> takeData() { return std::exchange(_idata, std::nullopt); }
     const QStringList& keysOrder() const { return _keysOrder; }
     // The part of keysOrder recorded inside the first container at depth 1 (ExifTool's first
     // file object), so that an answer about several files never mixes their keys.
@@ -65,9 +68,13 @@ private:
     void _openContainer(JsonValue container);
     void _closeContainer();
     void _store(JsonValue value);
+    JsonValue& _setMember(JsonValue value);
 
     JsonValue* _top = nullptr;
     std::vector<JsonValue*> _parent;
+    // Per open container, `_top`'s last: where each member's key is, once an object holds
+    // enough members for a search through them to cost more (ExifTool's file object).
+    std::vector<QHash<QString, qsizetype>> _memberIndexes;
     int64_t _level = -1;
     QString _key;
     std::optional<JsonValue> _idata;

@@ -77,6 +77,15 @@ JsonValue& JsonValue::set(const QString& key, JsonValue value)
     return _object.emplace_back(key, std::move(value)).second;
 }
 
+JsonValue& JsonValue::setAt(qsizetype index, const QString& key, JsonValue value)
+{
+    if (index < 0)
+        return _object.emplace_back(key, std::move(value)).second;
+    Member& member = _object[static_cast<size_t>(index)];
+    member.second = std::move(value);
+    return member.second;
+}
+
 QString JsonValue::text() const
 {
     switch (_type) {

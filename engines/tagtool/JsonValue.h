@@ -49,6 +49,13 @@ public:
     // is changed again.
     JsonValue& append(JsonValue value);
     JsonValue& set(const QString& key, JsonValue value);
+    // `set` for a caller that already knows where the key is: `index` is its member's place, or
+    // -1 when the object does not hold it yet.
+    JsonValue& setAt(qsizetype index, const QString& key, JsonValue value);
+
+    // The elements / the members, left empty here; for a reader done with the tree.
+    Array takeItems() { return std::exchange(_array, {}); }
+    Object takeMembers() { return std::exchange(_object, {}); }
 
     // The text shown for a value: a string as it is, a number as printed, a boolean as 1 or 0
     // (it counts as a number), null as "", an array as its elements' texts joined by ", ", an

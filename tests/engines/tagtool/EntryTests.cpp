@@ -216,6 +216,18 @@ TEST(TheTagReader, answersNullForAnswersWithoutAFileObject)
     EXPECT_TRUE(log.lines().front().startsWith("json parser found error: "));
 }
 
+TEST(TheTagReader, listsARepeatedTagKeyEachTimeWithItsLastValue)
+{
+    const auto data = read(oneFile(R"("QuickTime:QuickTime:Video::Title": {"desc": "Title", "val": "first"},
+        "QuickTime:QuickTime:Video::Artist": {"desc": "Artist", "val": "a"},
+        "QuickTime:QuickTime:Video::Title": {"desc": "Title", "val": "second"})"));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->exifKeys, QStringList({"QuickTime.QuickTime.Video..Title", "QuickTime.QuickTime.Video..Artist",
+                                           "QuickTime.QuickTime.Video..Title"}));
+    EXPECT_EQ(data->find("QuickTime.QuickTime.Video..Title")->value, "second");
+    EXPECT_EQ(data->find("QuickTime.QuickTime.Video..Artist")->value, "a");
+}
+
 TEST(TheTagReader, readsAFileWithoutTagsAsNoEntries)
 {
     const auto data =

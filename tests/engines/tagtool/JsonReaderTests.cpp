@@ -44,6 +44,32 @@ TEST(TheJsonReader, recordsTheKeysOfDepthOneInPrintingOrderWithDuplicates)
     EXPECT_EQ(first.find("alpha")->find("inner")->text(), "2");
 }
 
+TEST(TheJsonReader, replacesARepeatedKeyInPlaceInObjectsSmallAndLarge)
+{
+    // A large object (ExifTool's file object) has its keys looked up another way than a small one.
+    for (const int filler : {2, 40}) {
+        SCOPED_TRACE(filler);
+        QByteArray json = R"({"first": 1, "tag": {"val": "old"})";
+        QStringList expected = {"first", "tag"};
+        for (int i = 0; i < filler; ++i) {
+            json += QStringLiteral(R"(, "k%1": {"val": %1})").arg(i).toUtf8();
+            expected.append(QStringLiteral("k%1").arg(i));
+        }
+        json += R"(, "first": [2, 3], "tag": {"val": "new"}, "last": 4})";
+        expected.append("last");
+
+        Json5ParserHandler handler;
+        ASSERT_TRUE(handler.parseData(json));
+        const JsonValue* root = handler.data();
+        ASSERT_TRUE(root && root->isObject());
+        EXPECT_EQ(names(root->members()), expected);
+        EXPECT_EQ(root->find("first")->text(), "2, 3");
+        EXPECT_EQ(root->find("tag")->find("val")->text(), "new");
+        EXPECT_EQ(root->find(QStringLiteral("k%1").arg(filler - 1))->find("val")->text(), QString::number(filler - 1));
+        EXPECT_EQ(root->find("last")->text(), "4");
+    }
+}
+
 TEST(TheJsonReader, buildsNestedContainersAndKeepsScalarsAsPrinted)
 {
     Json5ParserHandler handler;
