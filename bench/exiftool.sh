@@ -3,13 +3,16 @@
 # one worker and with two, each worker with its own stay-open ExifTool) against one run of
 # `exiftool -json -l -G:0:1:2:4 -D -a` over the same file list, in the same run. The files: the
 # media files of the benchmark corpus (bench/make-corpus.sh) when CORPUS is given, else the media
-# fixtures given ROUNDS times. Goal: two workers <= 0.6 of the one ExifTool run.
-# Usage: bench/exiftool.sh [BUILD_DIR] [ROUNDS] [CORPUS]
+# fixtures given ROUNDS times. Goal: two workers <= 0.6 of the one ExifTool run. With REPEATS
+# above 1 the three runs are taken that many times in turn, each turn giving its own ratios; the
+# summary shows the best turn and the median one, so that a neighbour's burst of work is seen.
+# Usage: bench/exiftool.sh [BUILD_DIR] [ROUNDS] [CORPUS] [REPEATS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 rounds=${2:-10}
 corpus=${3:-}
+repeats=${4:-1}
 cli=$build/bin/veltrix-cli
 [ -x "$cli" ] || cmake --build "$build" --target veltrix-cli >/dev/null
 files=()
@@ -22,12 +25,35 @@ fi
 seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
 cat "${files[@]}" >/dev/null
 "$cli" --quiet --engine exiftool "${files[@]:0:4}" >/dev/null 2>&1  # warm the caches
-one=$(seconds "$cli" --quiet --engine exiftool --threads 1 "${files[@]}")
-two=$(seconds "$cli" --quiet --engine exiftool --threads 2 "${files[@]}")
-peer=$(seconds exiftool -json -l -G:0:1:2:4 -D -a "${files[@]}")
 n=${#files[@]}
 ms() { echo "$1 * 1000 / $n" | bc -l; }
-printf 'veltrix-cli --engine exiftool, 1 worker:  %.1f ms per file, ratio %.2f\n' "$(ms "$one")" "$(echo "$one / $peer" | bc -l)"
-printf 'veltrix-cli --engine exiftool, 2 workers: %.1f ms per file, ratio %.2f (goal <= 0.6)\n' "$(ms "$two")" \
-  "$(echo "$two / $peer" | bc -l)"
-printf 'exiftool -json (one run):                 %.1f ms per file (%d files)\n' "$(ms "$peer")" "$n"
+ones=() twos=() peers=() ratios=()
+for turn in $(seq "$repeats"); do
+  one=$(seconds "$cli" --quiet --engine exiftool --threads 1 "${files[@]}")
+  two=$(seconds "$cli" --quiet --engine exiftool --threads 2 "${files[@]}")
+  peer=$(seconds exiftool -json -l -G:0:1:2:4 -D -a "${files[@]}")
+  ones+=("$one") twos+=("$two") peers+=("$peer") ratios+=("$(echo "$two / $peer" | bc -l)")
+  if [ "$repeats" -gt 1 ]; then
+    printf 'turn %d (load %s): 1 worker %.1f, 2 workers %.1f, exiftool %.1f ms per file; ratios %.2f / %.2f\n' "$turn" \
+      "$(cut -d' ' -f1 /proc/loadavg)" "$(ms "$one")" "$(ms "$two")" "$(ms "$peer")" "$(echo "$one / $peer" | bc -l)" \
+      "$(echo "$two / $peer" | bc -l)"
+  fi
+done
+# The turn with the best two-worker ratio, and the median turn by that ratio.
+order=($(for i in "${!ratios[@]}"; do echo "${ratios[$i]} $i"; done | sort -g | cut -d' ' -f2))
+report() {
+  local i=$1
+  printf 'veltrix-cli --engine exiftool, 1 worker:  %.1f ms per file, ratio %.2f\n' "$(ms "${ones[$i]}")" \
+    "$(echo "${ones[$i]} / ${peers[$i]}" | bc -l)"
+  printf 'veltrix-cli --engine exiftool, 2 workers: %.1f ms per file, ratio %.2f (goal <= 0.6)\n' "$(ms "${twos[$i]}")" \
+    "${ratios[$i]}"
+  printf 'exiftool -json (one run):                 %.1f ms per file (%d files)\n' "$(ms "${peers[$i]}")" "$n"
+}
+if [ "$repeats" -gt 1 ]; then
+  echo "best turn:"
+  report "${order[0]}"
+  echo "median turn:"
+  report "${order[$(((repeats - 1) / 2))]}"
+else
+  report 0
+fi
