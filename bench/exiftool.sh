@@ -5,7 +5,8 @@
 # media files of the benchmark corpus (bench/make-corpus.sh) when CORPUS is given, else the media
 # fixtures given ROUNDS times. Goal: two workers <= 0.6 of the one ExifTool run. With REPEATS
 # above 1 the three runs are taken that many times in turn, each turn giving its own ratios; the
-# summary shows the best turn and the median one, so that a neighbour's burst of work is seen.
+# summary then takes each run's shortest and median time over the turns and the ratios of those,
+# as a burst of other work on the machine lengthens single runs at random.
 # Usage: bench/exiftool.sh [BUILD_DIR] [ROUNDS] [CORPUS] [REPEATS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,33 +28,37 @@ cat "${files[@]}" >/dev/null
 "$cli" --quiet --engine exiftool "${files[@]:0:4}" >/dev/null 2>&1  # warm the caches
 n=${#files[@]}
 ms() { echo "$1 * 1000 / $n" | bc -l; }
-ones=() twos=() peers=() ratios=()
+ones=() twos=() peers=()
 for turn in $(seq "$repeats"); do
   one=$(seconds "$cli" --quiet --engine exiftool --threads 1 "${files[@]}")
   two=$(seconds "$cli" --quiet --engine exiftool --threads 2 "${files[@]}")
   peer=$(seconds exiftool -json -l -G:0:1:2:4 -D -a "${files[@]}")
-  ones+=("$one") twos+=("$two") peers+=("$peer") ratios+=("$(echo "$two / $peer" | bc -l)")
+  ones+=("$one") twos+=("$two") peers+=("$peer")
   if [ "$repeats" -gt 1 ]; then
     printf 'turn %d (load %s): 1 worker %.1f, 2 workers %.1f, exiftool %.1f ms per file; ratios %.2f / %.2f\n' "$turn" \
       "$(cut -d' ' -f1 /proc/loadavg)" "$(ms "$one")" "$(ms "$two")" "$(ms "$peer")" "$(echo "$one / $peer" | bc -l)" \
       "$(echo "$two / $peer" | bc -l)"
   fi
 done
-# The turn with the best two-worker ratio, and the median turn by that ratio.
-order=($(for i in "${!ratios[@]}"; do echo "${ratios[$i]} $i"; done | sort -g | cut -d' ' -f2))
+pick() { # the shortest (k = 0) or median time of a list
+  local k=$1
+  shift
+  printf '%s\n' "$@" | sort -g | sed -n "$((k + 1))p"
+}
 report() {
-  local i=$1
-  printf 'veltrix-cli --engine exiftool, 1 worker:  %.1f ms per file, ratio %.2f\n' "$(ms "${ones[$i]}")" \
-    "$(echo "${ones[$i]} / ${peers[$i]}" | bc -l)"
-  printf 'veltrix-cli --engine exiftool, 2 workers: %.1f ms per file, ratio %.2f (goal <= 0.6)\n' "$(ms "${twos[$i]}")" \
-    "${ratios[$i]}"
-  printf 'exiftool -json (one run):                 %.1f ms per file (%d files)\n' "$(ms "${peers[$i]}")" "$n"
+  local k=$1 one two peer
+  one=$(pick "$k" "${ones[@]}") two=$(pick "$k" "${twos[@]}") peer=$(pick "$k" "${peers[@]}")
+  printf 'veltrix-cli --engine exiftool, 1 worker:  %.1f ms per file, ratio %.2f\n' "$(ms "$one")" \
+    "$(echo "$one / $peer" | bc -l)"
+  printf 'veltrix-cli --engine exiftool, 2 workers: %.1f ms per file, ratio %.2f (goal <= 0.6)\n' "$(ms "$two")" \
+    "$(echo "$two / $peer" | bc -l)"
+  printf 'exiftool -json (one run):                 %.1f ms per file (%d files)\n' "$(ms "$peer")" "$n"
 }
 if [ "$repeats" -gt 1 ]; then
-  echo "best turn:"
-  report "${order[0]}"
-  echo "median turn:"
-  report "${order[$(((repeats - 1) / 2))]}"
+  echo "shortest of $repeats:"
+  report 0
+  echo "median of $repeats:"
+  report $(((repeats - 1) / 2))
 else
   report 0
 fi
