@@ -160,8 +160,7 @@ public:
             return;
         const QString decodedFrom = v->decodedFrom();
         byte(static_cast<quint8>(v->isMediaStream() | v->isGroupTree() << 1 | v->isLocation() << 2 |
-                                 !decodedFrom.isEmpty() << 3 | v->isPrivateInfo() << 4 |
-                                 v->skipInComparison() << 5));
+                                 !decodedFrom.isEmpty() << 3 | v->isPrivateInfo() << 4 | v->skipInComparison() << 5));
         if (!decodedFrom.isEmpty())
             text(decodedFrom);
         optionalText(v->key());

@@ -455,7 +455,7 @@ int main(int argc, char* argv[])
 
     // The helpers come set up; this process needs the engines only to analyse files itself.
     if (parser.isSet(inProcess))
-        setUpEnginesOnce();
+        prepareEnginesOnce();
 
     // The list as the window would show it: folders expanded, sorted like a file manager.
     Progress progress(!parser.isSet(quiet), 0);

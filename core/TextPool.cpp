@@ -10,8 +10,7 @@ namespace {
 // Below this the pool is never swept: the vocabularies alone fill a few thousand entries.
 constexpr qsizetype kFirstSweep = 4096;
 
-template<typename T>
-struct Pool {
+template <typename T> struct Pool {
     QReadWriteLock lock;
     QSet<T> texts;
     qsizetype sweepAt = kFirstSweep; // guarded by the write lock
@@ -34,8 +33,7 @@ constexpr qsizetype kLongestPooledText = 64;
 
 // Under the write lock. A text whose data only the pool references cannot gain a reference
 // elsewhere meanwhile: every other copy would come from the pool, under this lock.
-template<typename T>
-void sweep(Pool<T>& p)
+template <typename T> void sweep(Pool<T>& p)
 {
     for (auto it = p.texts.begin(); it != p.texts.end();) {
         if (it->isDetached())
@@ -46,8 +44,7 @@ void sweep(Pool<T>& p)
     p.sweepAt = std::max(kFirstSweep, 2 * p.texts.size());
 }
 
-template<typename T>
-T intern(Pool<T>& p, const T& text)
+template <typename T> T intern(Pool<T>& p, const T& text)
 {
     {
         QReadLocker read(&p.lock);

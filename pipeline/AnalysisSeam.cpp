@@ -21,13 +21,19 @@ void setUpEnginesOnce()
     });
 }
 
+void prepareEnginesOnce()
+{
+    setUpImageEngineOnce();
+    oMediaInfo::setUpLocale();
+}
+
 AnalysisSeam::~AnalysisSeam() = default;
 
 std::shared_ptr<const VeltrixData> DirectAnalysisSeam::analyse(const QString& path, const AnalysisOptions& options,
                                                                TagrelayStayOpenProcess* bridge)
 {
     m_failureReason.clear();
-    setUpEnginesOnce();
+    prepareEnginesOnce();
     try {
         return VeltrixData::dataAboutFileWithOptionsAndExifTool(path, options, bridge);
     } catch (const std::exception& error) {

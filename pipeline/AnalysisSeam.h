@@ -72,3 +72,7 @@ void setUpEnginesOnce();
 // The image engine's set-up alone, which costs little. A helper does only this: the media engine
 // sets itself up on the first use of its library, so a helper that reads only images never loads it.
 void setUpImageEngineOnce();
+// What an analysis in this process needs before its workers start: the image engine and the
+// media engine's locale. The media engine's library is then opened and set up by its first use,
+// so a run over images alone never loads it.
+void prepareEnginesOnce();

@@ -97,6 +97,10 @@ public:
 
     // Process-wide set-up; see the thread rules above.
     static void setupLibrary();
+    // Its character-type part alone, done once: it opens no library, so a process that may never
+    // read a media file runs it on the main thread before its workers start and leaves the rest to
+    // the first use of the library.
+    static void setUpLocale();
     static QString libVersion();
 
     static std::optional<QString> InformOnFile(const QString& path);

@@ -51,13 +51,21 @@ int kindFromSectionName(const QString& name)
 
 } // namespace
 
-void oMediaInfo::setupLibrary()
+void oMediaInfo::setUpLocale()
 {
     // The library turns wide-character file names into bytes through the C locale, so without a
     // UTF-8 character type it cannot open a path with non-ASCII characters. glibc knows the
     // codeset alone ("UTF-8") only as part of a locale name, hence the second name.
-    if (!std::setlocale(LC_CTYPE, "UTF-8"))
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!std::setlocale(LC_CTYPE, "UTF-8"))
+            std::setlocale(LC_CTYPE, "C.UTF-8");
+    });
+}
+
+void oMediaInfo::setupLibrary()
+{
+    setUpLocale();
 
     lastingOption(QStringLiteral("Language"), translationTable());
     lastingOption(QStringLiteral("cover_data"), QStringLiteral("base64"));
