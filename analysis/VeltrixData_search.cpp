@@ -2,29 +2,33 @@
 
 #include "core/Utilities.h"
 
+#include <QStringMatcher>
+
 namespace {
 
-bool leafMatches(const ExtTreeItem& node, const QString& text)
+// One matcher for a whole tree: a search runs over every leaf of every result in the list.
+bool leafMatches(const ExtTreeItem& node, const QStringMatcher& text)
 {
-    const std::optional<QString> value = node.stringValue();
-    if (!value || node.name().isNull())
+    if (!node.hasValue() || node.name().isNull())
         return false;
-    return node.name().contains(text, Qt::CaseInsensitive) || value->contains(text, Qt::CaseInsensitive);
+    return text.indexIn(node.name()) >= 0 || text.indexIn(node.styledValue().plainText()) >= 0;
 }
 
-// The media engine's name for stream kind 0, where QuickTime files keep their location.
-const QString kContainerGroup = QStringLiteral("Container");
+bool anyLeafMatches(const ExtTreeItemList& nodes, const QStringMatcher& text)
+{
+    for (const ExtTreeItemPtr& node : nodes) {
+        if (node->children() ? anyLeafMatches(*node->children(), text) : leafMatches(*node, text))
+            return true;
+    }
+    return false;
+}
 
-const QString kLocationPattern = QStringLiteral("^([+-]{1})([0-9\\.]+)([+-]{1})([0-9\\.]+)(([+-]{1})([0-9\\.]+))?");
-
-} // namespace
-
-ExtTreeItemList VeltrixData::extTree(const ExtTreeItemList& nodes, const QString& text)
+ExtTreeItemList matchingTree(const ExtTreeItemList& nodes, const QStringMatcher& text)
 {
     ExtTreeItemList result;
     for (const ExtTreeItemPtr& node : nodes) {
         if (node->children()) {
-            ExtTreeItemList filtered = extTree(*node->children(), text);
+            ExtTreeItemList filtered = matchingTree(*node->children(), text);
             if (filtered.isEmpty())
                 continue;
             ExtTreeItemPtr copy = node->newInstanceWithSameProperties();
@@ -37,13 +41,21 @@ ExtTreeItemList VeltrixData::extTree(const ExtTreeItemList& nodes, const QString
     return result;
 }
 
+// The media engine's name for stream kind 0, where QuickTime files keep their location.
+const QString kContainerGroup = QStringLiteral("Container");
+
+const QString kLocationPattern = QStringLiteral("^([+-]{1})([0-9\\.]+)([+-]{1})([0-9\\.]+)(([+-]{1})([0-9\\.]+))?");
+
+} // namespace
+
+ExtTreeItemList VeltrixData::extTree(const ExtTreeItemList& nodes, const QString& text)
+{
+    return matchingTree(nodes, QStringMatcher(text, Qt::CaseInsensitive));
+}
+
 bool VeltrixData::isContentArray(const ExtTreeItemList& nodes, const QString& text)
 {
-    for (const ExtTreeItemPtr& node : nodes) {
-        if (node->children() ? isContentArray(*node->children(), text) : leafMatches(*node, text))
-            return true;
-    }
-    return false;
+    return anyLeafMatches(nodes, QStringMatcher(text, Qt::CaseInsensitive));
 }
 
 std::optional<ExtTreeItemList> VeltrixData::extendedContentHaving(const std::optional<QString>& text) const
