@@ -31,7 +31,11 @@ std::optional<QStringList> InstanceMessage::decode(const QByteArray& line)
         const QJsonValue bytes = value.toObject().value(QStringLiteral("bytes"));
         const QString path =
             bytes.isString() ? pathFromNative(QByteArray::fromBase64(bytes.toString().toLatin1())) : value.toString();
-        if ((value.isString() || bytes.isString()) && QDir::isAbsolutePath(path) && !path.contains(QChar(0)))
+        // A text holding escaped bytes that together are UTF-8 (or stray surrogates) names no
+        // file as it stands: the sender writes such names as bytes.
+        const bool canonical = pathFromNative(nativePath(path)) == path;
+        if ((value.isString() || bytes.isString()) && canonical && QDir::isAbsolutePath(path) &&
+            !path.contains(QChar(0)))
             paths.append(path);
     }
     return paths;
