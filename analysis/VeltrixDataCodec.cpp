@@ -51,6 +51,35 @@ template <typename G> auto generalTexts(G& g)
                       &g.thumbCount};
 }
 
+// A raw value is a figure, a text or a date. A container type would have QDataStream reserve
+// whatever count the bytes claim, so the type is read first.
+bool holdsPlainValue(const QByteArray& raw)
+{
+    QDataStream peek(raw);
+    peek.setVersion(QDataStream::Qt_6_4);
+    quint32 type = QMetaType::UnknownType;
+    peek >> type;
+    switch (type) {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+    case QMetaType::QUrl:
+        return peek.status() == QDataStream::Ok;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // Shared objects are written once: 0 is null, 1 a new object that follows, n + 2 the n-th seen.
@@ -432,6 +461,10 @@ public:
         const QByteArray raw = blob();
         QDataStream stream(raw);
         stream.setVersion(QDataStream::Qt_6_4);
+        if (!holdsPlainValue(raw)) {
+            fail(QStringLiteral("bad raw value"));
+            return item;
+        }
         stream >> item->rawValue;
         if (stream.status() != QDataStream::Ok || !stream.atEnd())
             fail(QStringLiteral("bad raw value"));

@@ -71,12 +71,33 @@ QByteArray AnalyzerCommand::encodeResult(const EngineCommand::Result& result)
     return bytes;
 }
 
+namespace {
+
+// QDataStream's own list reading reserves whatever count the bytes claim; each text takes at least
+// its four-byte length, so a count the remaining bytes cannot hold is refused first.
+void readTexts(QDataStream& stream, qsizetype size, QStringList& texts)
+{
+    quint32 count = 0;
+    stream >> count;
+    if (stream.status() != QDataStream::Ok || count > (size - stream.device()->pos()) / 4) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
+    texts.reserve(count);
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i)
+        stream >> texts.emplace_back();
+}
+
+} // namespace
+
 std::optional<EngineCommand::Result> AnalyzerCommand::decodeResult(const QByteArray& bytes)
 {
     QDataStream stream(bytes);
     stream.setVersion(QDataStream::Qt_6_4);
     EngineCommand::Result result;
-    stream >> result.ok >> result.text >> result.written >> result.failureReason >> result.data;
+    stream >> result.ok >> result.text;
+    readTexts(stream, bytes.size(), result.written);
+    stream >> result.failureReason >> result.data;
     if (stream.status() != QDataStream::Ok || !stream.atEnd())
         return std::nullopt;
     return result;

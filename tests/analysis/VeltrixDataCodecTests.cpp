@@ -362,6 +362,17 @@ TEST(TheCompactForm, refusesTruncatedAndBrokenInput)
     EXPECT_EQ(VeltrixDataCodec::decode(otherVersion, &error), nullptr);
     EXPECT_TRUE(error.contains(QStringLiteral("version"))) << error.toStdString();
 
+    // A raw value turned into a list that claims 2^31 names, in the same number of bytes: refused
+    // before anything is reserved for it (type, null flag, then the value).
+    const QByteArray rawFigure = QByteArray::fromHex("0000000400000000000000002a");
+    const QByteArray rawList = QByteArray::fromHex("0000000b007fffffffffffffff");
+    ASSERT_EQ(good.count(rawFigure), 1);
+    QByteArray listed = good;
+    listed.replace(rawFigure, rawList);
+    error.clear();
+    EXPECT_EQ(VeltrixDataCodec::decode(listed, &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("raw value"))) << error.toStdString();
+
     // Any byte overwritten: decoding either refuses or yields an object, never reads out of bounds
     // nor builds a tree that loops (the export text below walks every tree).
     for (qsizetype at = 5; at < good.size(); ++at) {
