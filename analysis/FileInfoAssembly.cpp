@@ -193,7 +193,10 @@ void FileInfoAssembly::getFileInfo(const QString& filename, const AnalysisOption
         }
     }
 
-    if (exists && !options.skipExtAttributes) {
+    // Most files hold no extended attribute at all: one listing spares a lookup of each name.
+    const std::optional<QStringList> attributes =
+        exists && !options.skipExtAttributes ? Utilities::listExtendedAttributesOnFileAtPath(path) : std::nullopt;
+    if (attributes && !attributes->isEmpty()) {
         general.finderComment = attributeText(kXdgComment, path);
         if (!general.finderComment)
             general.finderComment = attributeText(kMacComment, path);

@@ -58,9 +58,12 @@ inline Exiv2::Image::AutoPtr openGuarded(const QString& path)
         return Exiv2::Image::AutoPtr();
     const std::string name = nativePath(path).toStdString();
     Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(name));
-    if (isVideoType(Exiv2::ImageFactory::getType(*io)))
+    const int type = Exiv2::ImageFactory::getType(*io);
+    if (isVideoType(type))
         return Exiv2::Image::AutoPtr();
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+    // open() asks every format again, a read and a seek or two each: not for a file none took.
+    Exiv2::Image::AutoPtr image =
+        type == Exiv2::ImageType::none ? Exiv2::Image::AutoPtr() : Exiv2::ImageFactory::open(io);
     if (!image.get())
         throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, name);
     return image;
