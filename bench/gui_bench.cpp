@@ -10,7 +10,8 @@
 //   walk       a dropped folder of 100,000 files: the longest event-loop block until the walk ends
 //              and how soon the first file is listed
 // Results come from analysing the fixtures once; the 10,000 items share them, so the figures
-// measure the window and not the engines.
+// measure the window and not the engines. With VELTRIX_BENCH_STACKS set, the window's thread
+// prints its stack to standard error whenever a turn has lasted 40 ms, to find what held it.
 
 #include "app/AppController.h"
 #include "app/FilelistModel.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -36,10 +38,15 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <execinfo.h>
 #include <fstream>
 #include <functional>
+#include <pthread.h>
+#include <signal.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -131,6 +138,96 @@ QList<FilelistItemPtr> doneItems(const QList<VeltrixDataPtr>& results, int count
 
 // The longest stretch between two turns of the event loop while it runs, and an optional check at
 // every turn.
+// Samples the window's thread while a turn lasts too long: a signal makes it print its own stack.
+class StackSampler {
+public:
+    StackSampler() : m_enabled(qEnvironmentVariableIsSet("VELTRIX_BENCH_STACKS")), m_target(pthread_self())
+    {
+        if (!m_enabled)
+            return;
+        void* warm[4];
+        backtrace(warm, 4); // loads the unwinder outside the handler
+        struct sigaction action {};
+        action.sa_handler = [](int) {
+            void* frames[48];
+            const int n = backtrace(frames, 48);
+            backtrace_symbols_fd(frames, n, 2);
+            (void)!write(2, "----\n", 5);
+        };
+        sigaction(SIGUSR2, &action, nullptr);
+        m_turnNs = now();
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const qint64 held = now() - m_turnNs.load();
+                if (held > 40'000'000 && held - m_sampledAt.load() > 15'000'000) {
+                    m_sampledAt = held;
+                    std::fprintf(stderr, "held %.0f ms:\n", held / 1e6);
+                    pthread_kill(m_target, SIGUSR2);
+                }
+            }
+        });
+    }
+    ~StackSampler() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void turned()
+    {
+        if (m_enabled) {
+            m_turnNs = now();
+            m_sampledAt = 0;
+        }
+    }
+
+private:
+    static qint64 now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    bool m_enabled;
+    pthread_t m_target;
+    std::atomic<qint64> m_turnNs{0};
+    std::atomic<qint64> m_sampledAt{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// With VELTRIX_BENCH_STACKS set, names every event delivery that takes 30 ms or more (the
+// innermost one is the culprit): receiver class, object name, event type, a label's text length.
+class TimedApplication : public QApplication {
+public:
+    TimedApplication(int& argc, char** argv)
+        : QApplication(argc, argv), m_enabled(qEnvironmentVariableIsSet("VELTRIX_BENCH_STACKS"))
+    {
+    }
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!m_enabled)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer timer;
+        timer.start();
+        const int type = event->type();
+        const bool done = QApplication::notify(receiver, event);
+        if (const qint64 ms = timer.elapsed(); ms >= 30) {
+            QString detail;
+            if (auto* label = qobject_cast<QLabel*>(receiver))
+                detail = QStringLiteral(" label of %1 characters").arg(label->text().size());
+            std::fprintf(stderr, "event %d to %s \"%s\"%s: %lld ms\n", type, receiver->metaObject()->className(),
+                         qPrintable(receiver->objectName()), qPrintable(detail), static_cast<long long>(ms));
+        }
+        return done;
+    }
+
+private:
+    bool m_enabled;
+};
+
 class LoopWatch {
 public:
     explicit LoopWatch(std::function<void()> onTurn = {}) : m_onTurn(std::move(onTurn))
@@ -146,6 +243,7 @@ public:
     }
     void turn()
     {
+        m_sampler.turned();
         const qint64 cpu = threadCpuNs();
         m_longest = std::max(m_longest, m_gap.nsecsElapsed());
         m_longestCpu = std::max(m_longestCpu, cpu - m_gapCpu);
@@ -155,6 +253,7 @@ public:
     double longestMs()
     {
         m_tick.stop();
+        m_sampler.stop();
         return m_longest / 1e6;
     }
     // The most processor time the window's thread spent in one turn: what a quiet machine would
@@ -170,6 +269,7 @@ private:
     }
 
     std::function<void()> m_onTurn;
+    StackSampler m_sampler;
     QElapsedTimer m_gap;
     qint64 m_gapCpu = 0;
     QTimer m_tick;
@@ -197,7 +297,7 @@ int main(int argc, char** argv)
     AnalyzerLauncher::startEarly(&AnalyzerService::run); // as the application does
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     AppController::initialize();
     AppController controller(home.filePath("settings.ini"));
     const QStringList arguments = QCoreApplication::arguments();
