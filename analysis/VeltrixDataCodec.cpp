@@ -459,12 +459,12 @@ public:
         item->label = text();
         item->value = text();
         const QByteArray raw = blob();
-        QDataStream stream(raw);
-        stream.setVersion(QDataStream::Qt_6_4);
         if (!holdsPlainValue(raw)) {
             fail(QStringLiteral("bad raw value"));
             return item;
         }
+        QDataStream stream(raw);
+        stream.setVersion(QDataStream::Qt_6_4);
         stream >> item->rawValue;
         if (stream.status() != QDataStream::Ok || !stream.atEnd())
             fail(QStringLiteral("bad raw value"));
