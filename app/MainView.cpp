@@ -293,9 +293,11 @@ void MainView::listWalkedBatches()
     // so that the loop is never held by a burst.
     QElapsedTimer slice;
     slice.start();
+    const bool listing = !m_walkBatches.isEmpty();
     while (!m_walkBatches.isEmpty() && slice.elapsed() < kNoticeSliceMs)
         listWalkedBatch(m_walkBatches.takeFirst());
-    if (!m_walkBatches.isEmpty())
+    // The final order takes a turn of its own too: it costs as much as a slice.
+    if (!m_walkBatches.isEmpty() || (listing && m_walkFinalOrder))
         m_walkBatchTimer.start();
     else if (m_walkFinalOrder)
         finishWalk();
